@@ -1,0 +1,93 @@
+#pragma once
+// Reference counting for everything the scene graph holds.
+//
+// A new object starts with one reference, owned by whoever made it. Factories (`create`) hand that
+// reference to the autorelease pool, which the director drains once per frame: an object nobody
+// retained by then is destroyed. Holders call retain() / release(); RefPtr does that for you.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace ke {
+
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    // Drops one reference; destroys the object when none is left.
+    void release();
+    // Gives one reference to the current autorelease pool, to be dropped when it drains.
+    Ref* autorelease();
+
+    uint32_t getReferenceCount() const { return referenceCount_; }
+
+protected:
+    Ref() = default;
+
+private:
+    uint32_t referenceCount_ = 1;
+};
+
+// The pool of references to drop at the end of the frame. There is one pool; tests and the
+// director drain it.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& get();
+
+    void add(Ref* object) { objects_.push_back(object); }
+    // Releases every object added so far (objects released here may add more; those go too).
+    void drain();
+    bool contains(const Ref* object) const;
+    size_t size() const { return objects_.size(); }
+
+private:
+    std::vector<Ref*> objects_;
+};
+
+// An owning pointer that retains what it holds.
+template <typename T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* p) : p_(p) {  // NOLINT: implicit on purpose, like a raw pointer
+        if (p_) p_->retain();
+    }
+    RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
+    RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ~RefPtr() { reset(); }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+
+    void reset() {
+        if (T* p = std::exchange(p_, nullptr)) p->release();
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool operator==(const RefPtr& o) const { return p_ == o.p_; }
+    bool operator==(const T* o) const { return p_ == o; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Allocates a T, initialises it with init(args...) and hands it to the autorelease pool.
+// Returns null (and frees the object) when init returns false.
+template <typename T, typename... Args>
+T* makeAutoreleased(Args&&... args) {
+    T* object = new T();
+    if (!object->init(std::forward<Args>(args)...)) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+}  // namespace ke

@@ -1,0 +1,49 @@
+#pragma once
+// The root of a screen, plain layers and full-screen colour layers.
+#include "engine/core/node.h"
+
+namespace ke {
+
+class TouchListener;
+struct Touch;
+
+// A scene fills the visible rectangle; the director runs one at a time.
+class Scene : public Node {
+public:
+    static Scene* create();
+    bool init() override;
+};
+
+// A layer fills the visible rectangle and can take single touches for itself.
+class Layer : public Node {
+public:
+    static Layer* create();
+    bool init() override;
+    ~Layer() override;
+
+    // Turns on one touch listener at scene-graph priority that calls the four handlers below.
+    // swallows: a touch this layer claims is hidden from every later listener.
+    void setTouchEnabled(bool enabled, bool swallows = false);
+    bool isTouchEnabled() const { return touchListener_ != nullptr; }
+
+    virtual bool onTouchBegan(Touch* touch);  // claims the touch when true; default false
+    virtual void onTouchMoved(Touch* touch);
+    virtual void onTouchEnded(Touch* touch);
+    virtual void onTouchCancelled(Touch* touch);
+
+private:
+    TouchListener* touchListener_ = nullptr;
+};
+
+// A layer painted in one colour over the visible rectangle (or a given size).
+class LayerColor : public Layer {
+public:
+    static LayerColor* create(const Color4B& color);
+    static LayerColor* create(const Color4B& color, float width, float height);
+    bool init() override;
+    bool init(const Color4B& color, float width, float height);
+
+    void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
+};
+
+}  // namespace ke

@@ -1,0 +1,56 @@
+#pragma once
+// The test harness every test and the headless runner share: a fresh engine, a virtual clock
+// stepped one frame at a time, touches at points or on nodes, and the captured log.
+#include <string>
+
+#include "engine/base/geometry.h"
+#include "engine/base/log.h"
+
+namespace ke {
+class Node;
+class Scene;
+}  // namespace ke
+
+namespace ke::testing {
+
+class Harness {
+public:
+    // Resets the director (frame 1024x768, design 1024x768, 1/60 s frames, start time 0) and
+    // starts capturing the log.
+    Harness();
+    // Resets the director again and drains the autorelease pool: nothing leaks between tests.
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    void run(Scene* scene);  // first scene or replacement
+    void frames(int count);
+    // Steps whole frames until at least seconds of virtual time have passed.
+    void seconds(double seconds);
+    double time() const;
+
+    // Touch id 0 at a design point (y up).
+    void press(const Vec2& at);
+    void move(const Vec2& to);
+    void release(const Vec2& at);
+    void cancel(const Vec2& at);
+    // Press, one frame, release.
+    void tap(const Vec2& at);
+
+    // The first visible, on-stage node that selector names: steps separated by '/', each a node
+    // name or "#TAG", searched depth-first from the running scene. Null when none.
+    Node* find(const std::string& selector) const;
+    // The centre of a node's bounding box in world space.
+    static Vec2 centreOf(const Node* node);
+    // Taps the centre of the node selector names; false (and nothing happens) when none.
+    bool tapNode(const std::string& selector);
+    bool pressNode(const std::string& selector);
+
+    LogCapture& log() { return log_; }
+
+private:
+    LogCapture log_;
+    Vec2 lastTouch_;
+};
+
+}  // namespace ke::testing
