@@ -2,6 +2,7 @@
 // Timed actions: values that change a node over a duration, composed into sequences, spawns and
 // repeats. Made by the factories of namespace act (actions.h), run with Node::runAction.
 #include <cstddef>
+#include <memory>
 
 #include "engine/base/ref.h"
 
@@ -51,5 +52,7 @@ public:
     // Steps every running action by dt (called by the director each frame).
     virtual void update(float dt) = 0;
 };
+
+std::unique_ptr<ActionManager> makeActionManager();
 
 }  // namespace ke

@@ -17,6 +17,7 @@ class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
+class View;
 
 enum class FitPolicy {
     kFixedWidth,   // design width kept; design height = frame height / (frame width / design width), rounded up
@@ -30,7 +31,10 @@ public:
     // restores the defaults: a fresh engine for the next test.
     void reset();
 
-    // --- view
+    // --- view: the surface made before launch (Android) or by the game (desktop); null until set.
+    // Setting a view takes its frame size.
+    void setView(View* view);
+    View* getView() const { return view_; }
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return frameSize_; }
     void setDesignResolution(const Size& design, FitPolicy policy);
@@ -89,6 +93,7 @@ private:
     double elapsed_ = 0;
     uint64_t frames_ = 0;
     Scene* runningScene_ = nullptr;  // retained
+    View* view_ = nullptr;           // retained
 };
 
 }  // namespace ke

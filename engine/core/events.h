@@ -106,4 +106,6 @@ public:
     virtual void removeAllListeners() = 0;
 };
 
+std::unique_ptr<EventDispatcher> makeEventDispatcher();
+
 }  // namespace ke

@@ -2,6 +2,7 @@
 // Per-frame updates and interval timers of nodes. Timers keep exact time: a 1.0 s timer fires
 // 60 times in 60 s of 1/60 s frames. Nothing runs for a node that is off the stage.
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ke {
@@ -26,5 +27,7 @@ public:
     // Advances every update and timer by dt seconds (called by the director).
     virtual void tick(float dt) = 0;
 };
+
+std::unique_ptr<Scheduler> makeScheduler();
 
 }  // namespace ke
