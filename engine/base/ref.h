@@ -4,6 +4,7 @@
 // A new object starts with one reference, owned by whoever made it. Factories (`create`) hand that
 // reference to the autorelease pool, which the director drains once per frame: an object nobody
 // retained by then is destroyed. Holders call retain() / release(); RefPtr does that for you.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
