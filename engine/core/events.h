@@ -51,6 +51,7 @@ public:
 
 private:
     friend class EventDispatcher;
+    friend class EventDispatcherImpl;  // the dispatcher makeEventDispatcher() returns
     TouchListener() = default;
     bool swallow_ = false;
     bool enabled_ = true;
@@ -69,6 +70,7 @@ public:
 
 private:
     friend class EventDispatcher;
+    friend class EventDispatcherImpl;
     CustomListener() = default;
     std::string eventName_;
     std::function<void()> callback_;
