@@ -1,0 +1,575 @@
+#include "engine/ui/scene_file.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
+#include <span>
+
+#include "engine/base/files.h"
+#include "engine/base/log.h"
+#include "engine/core/node.h"
+#include "engine/core/sprite.h"
+#include "engine/ui/timeline.h"
+
+namespace ke {
+namespace {
+
+using Element = pugi::xml_node;
+
+// --- the file being read, for log lines
+
+class Source {
+  public:
+    Source(std::string_view text, const std::string& name) : text_(text), name_(name) {}
+
+    const std::string& name() const { return name_; }
+
+    int lineAt(ptrdiff_t offset) const {
+        if (offset < 0) {
+            return 0;
+        }
+        const size_t end = std::min(static_cast<size_t>(offset), text_.size());
+        return 1 +
+               static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<ptrdiff_t>(end), '\n'));
+    }
+    int lineOf(Element element) const { return lineAt(element.offset_debug()); }
+
+    // One log line: "file:line: what".
+    void warn(Element element, const char* format, ...) const __attribute__((format(printf, 3, 4))) {
+        char what[400];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(what, sizeof what, format, args);
+        va_end(args);
+        log("%s:%d: %s", name_.c_str(), lineOf(element), what);
+    }
+
+  private:
+    std::string_view text_;
+    const std::string& name_;
+};
+
+// --- attribute values
+
+std::string_view trimmed(std::string_view s) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<float> parseFloat(std::string_view s) {
+    s = trimmed(s);
+    float value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size() || s.empty() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> parseInt(std::string_view s) {
+    s = trimmed(s);
+    int value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size() || s.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<bool> parseBool(std::string_view s) {
+    s = trimmed(s);
+    if (s == "true" || s == "1")
+        return true;
+    if (s == "false" || s == "0")
+        return false;
+    return std::nullopt;
+}
+
+// "a,b"
+std::optional<Vec2> parsePair(std::string_view s) {
+    const size_t comma = s.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<float> a = parseFloat(s.substr(0, comma));
+    const std::optional<float> b = parseFloat(s.substr(comma + 1));
+    if (!a || !b) {
+        return std::nullopt;
+    }
+    return Vec2(*a, *b);
+}
+
+// "#rrggbb" or "#rrggbbaa"
+std::optional<Color4B> parseColor(std::string_view s) {
+    s = trimmed(s);
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') {
+        return std::nullopt;
+    }
+    uint8_t channels[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        const char* first = s.data() + 1 + i * 2;
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        if (error != std::errc() || end != first + 2) {
+            return std::nullopt;
+        }
+        channels[i] = static_cast<uint8_t>(value);
+    }
+    return Color4B{channels[0], channels[1], channels[2], channels[3]};
+}
+
+// Reads an element's attributes, logging each value it cannot read (the attribute is then left out).
+class Attributes {
+  public:
+    Attributes(const Source& source, Element element) : source_(source), element_(element) {}
+
+    bool has(const char* name) const { return !element_.attribute(name).empty(); }
+    const char* text(const char* name, const char* fallback = "") const {
+        const pugi::xml_attribute a = element_.attribute(name);
+        return a.empty() ? fallback : a.value();
+    }
+    std::optional<float> number(const char* name) const { return read(name, parseFloat, "a number"); }
+    std::optional<int> integer(const char* name) const { return read(name, parseInt, "a whole number"); }
+    std::optional<bool> flag(const char* name) const { return read(name, parseBool, "true or false"); }
+    std::optional<Vec2> pair(const char* name) const { return read(name, parsePair, "two numbers \"a,b\""); }
+    std::optional<Color4B> colour(const char* name) const {
+        return read(name, parseColor, "a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    }
+    std::optional<uint8_t> byte(const char* name) const {
+        const std::optional<int> value = integer(name);
+        if (value && (*value < 0 || *value > 255)) {
+            source_.warn(element_, "%s=\"%d\" on <%s> is not 0 to 255 (ignored)", name, *value,
+                         element_.name());
+            return std::nullopt;
+        }
+        return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
+    }
+    // One of the listed words; index into words.
+    std::optional<int> choice(const char* name, std::initializer_list<const char*> words) const {
+        const pugi::xml_attribute a = element_.attribute(name);
+        if (a.empty()) {
+            return std::nullopt;
+        }
+        int index = 0;
+        for (const char* word : words) {
+            if (trimmed(a.value()) == word) {
+                return index;
+            }
+            ++index;
+        }
+        source_.warn(element_, "%s=\"%s\" on <%s> is not one of its words (ignored)", name, a.value(),
+                     element_.name());
+        return std::nullopt;
+    }
+
+  private:
+    template <typename Parse>
+    auto read(const char* name, Parse parse, const char* what) const -> decltype(parse(std::string_view())) {
+        const pugi::xml_attribute a = element_.attribute(name);
+        if (a.empty()) {
+            return std::nullopt;
+        }
+        auto value = parse(a.value());
+        if (!value) {
+            source_.warn(element_, "%s=\"%s\" on <%s> is not %s (ignored)", name, a.value(), element_.name(),
+                         what);
+        }
+        return value;
+    }
+
+    const Source& source_;
+    Element element_;
+};
+
+// --- node kinds
+
+using Names = std::span<const std::string_view>;
+
+constexpr std::string_view kCommonAttributes[] = {"name",     "tag",     "x",       "y",      "anchor",
+                                                  "width",    "height",  "scale",   "scalex", "scaley",
+                                                  "rotation", "opacity", "visible", "z",      "color"};
+
+struct Kind {
+    std::string_view element;
+    Names attributes;  // besides the common ones
+    Node* (*make)(const Source&, Element, const Attributes&);
+};
+
+Node* makePlain(const Source&, Element, const Attributes&) {
+    return Node::create();
+}
+
+constexpr std::string_view kSpriteAttributes[] = {"frame", "file", "flipx"};
+Node* makeSprite(const Source& source, Element element, const Attributes& attributes) {
+    Sprite* sprite = nullptr;
+    if (attributes.has("frame")) {
+        const std::string frame = attributes.text("frame");
+        if (SpriteFrameCache::get().hasSpriteFrame(frame)) {
+            sprite = Sprite::createWithSpriteFrameName(frame);
+        } else {
+            source.warn(element, "no sprite frame \"%s\" is loaded (empty sprite)", frame.c_str());
+        }
+    } else if (attributes.has("file")) {
+        const std::string file = attributes.text("file");
+        if (Files::get().exists(file)) {
+            sprite = Sprite::create(file);
+        } else {
+            source.warn(element, "no picture file \"%s\" (empty sprite)", file.c_str());
+        }
+    }
+    if (!sprite) {
+        sprite = Sprite::create();
+    }
+    if (const std::optional<bool> flipped = attributes.flag("flipx")) {
+        sprite->setFlippedX(*flipped);
+    }
+    return sprite;
+}
+
+const Kind kKinds[] = {
+    {"node", {}, makePlain},
+    {"sprite", kSpriteAttributes, makeSprite},
+};
+
+const Kind* findKind(std::string_view element) {
+    for (const Kind& kind : kKinds) {
+        if (kind.element == element) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+bool listed(Names names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// --- the tree
+
+class TreeBuilder {
+  public:
+    explicit TreeBuilder(const Source& source) : source_(source) {}
+
+    // The node of element with its subtree, autoreleased.
+    Node* build(Element element, int depth) {
+        const Kind* kind = findKind(element.name());
+        if (!kind) {
+            source_.warn(element, "unknown node kind <%s> (built as a plain node)", element.name());
+        }
+        const Attributes attributes(source_, element);
+        for (const pugi::xml_attribute a : element.attributes()) {
+            if (!listed(kCommonAttributes, a.name()) && !(kind && listed(kind->attributes, a.name()))) {
+                source_.warn(element, "unknown attribute %s on <%s> (ignored)", a.name(), element.name());
+            }
+        }
+        Node* node = kind ? kind->make(source_, element, attributes) : Node::create();
+        applyCommon(node, attributes);
+        for (Element child = element.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) {
+                continue;
+            }
+            if (std::string_view(child.name()) == "timeline") {
+                source_.warn(child, "a timeline belongs directly under <scene> (ignored)");
+                continue;
+            }
+            if (depth + 1 >= SceneFile::kMaxDepth) {
+                source_.warn(child, "nodes nested deeper than %d levels (left out)", SceneFile::kMaxDepth);
+                continue;
+            }
+            Node* built = build(child, depth + 1);
+            node->addChild(built, built->getLocalZOrder());
+        }
+        return node;
+    }
+
+  private:
+    void applyCommon(Node* node, const Attributes& a) const {
+        if (a.has("name"))
+            node->setName(a.text("name"));
+        if (const auto tag = a.integer("tag"))
+            node->setTag(*tag);
+        const auto width = a.number("width");
+        const auto height = a.number("height");
+        if (width || height) {
+            const Size size = node->getContentSize();
+            node->setContentSize({width.value_or(size.width), height.value_or(size.height)});
+        }
+        if (const auto anchor = a.pair("anchor"))
+            node->setAnchorPoint(*anchor);
+        const auto x = a.number("x");
+        const auto y = a.number("y");
+        if (x || y)
+            node->setPosition(x.value_or(node->getPositionX()), y.value_or(node->getPositionY()));
+        if (const auto scale = a.number("scale"))
+            node->setScale(*scale);
+        if (const auto sx = a.number("scalex"))
+            node->setScaleX(*sx);
+        if (const auto sy = a.number("scaley"))
+            node->setScaleY(*sy);
+        if (const auto rotation = a.number("rotation"))
+            node->setRotation(*rotation);
+        if (const auto opacity = a.byte("opacity"))
+            node->setOpacity(*opacity);
+        if (const auto visible = a.flag("visible"))
+            node->setVisible(*visible);
+        if (const auto z = a.integer("z"))
+            node->setLocalZOrder(*z);
+        if (const auto colour = a.colour("color"))
+            node->setColor({colour->r, colour->g, colour->b});
+    }
+
+    const Source& source_;
+};
+
+// --- the timeline
+
+class TimelineBuilder {
+  public:
+    explicit TimelineBuilder(const Source& source) : source_(source) {}
+
+    Timeline* build(Element element) {
+        Timeline* timeline = Timeline::create();
+        const Attributes attributes(source_, element);
+        for (const pugi::xml_attribute a : element.attributes()) {
+            if (std::string_view(a.name()) != "fps") {
+                source_.warn(element, "unknown attribute %s on <timeline> (ignored)", a.name());
+            }
+        }
+        if (const auto fps = attributes.integer("fps"); fps && *fps != Timeline::kFramesPerSecond) {
+            source_.warn(element, "timelines run at %d frames per second; fps=\"%d\" ignored",
+                         Timeline::kFramesPerSecond, *fps);
+        }
+        for (Element child = element.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) {
+                continue;
+            }
+            const std::string_view name = child.name();
+            if (name == "animation") {
+                addAnimation(timeline, child);
+            } else if (name == "track") {
+                addTrack(timeline, child);
+            } else {
+                source_.warn(child, "unknown timeline element <%s> (ignored)", child.name());
+            }
+        }
+        return timeline;
+    }
+
+  private:
+    void checkAttributes(Element element, Names known) const {
+        for (const pugi::xml_attribute a : element.attributes()) {
+            if (!listed(known, a.name())) {
+                source_.warn(element, "unknown attribute %s on <%s> (ignored)", a.name(), element.name());
+            }
+        }
+    }
+
+    void addAnimation(Timeline* timeline, Element element) const {
+        static constexpr std::string_view kKnown[] = {"name", "start", "end"};
+        checkAttributes(element, kKnown);
+        const Attributes a(source_, element);
+        const auto start = a.integer("start");
+        const auto end = a.integer("end");
+        if (!a.has("name") || !start || !end) {
+            source_.warn(element, "an animation needs a name, a start and an end (ignored)");
+            return;
+        }
+        if (*start < 0 || *end < *start) {
+            source_.warn(element, "animation \"%s\" runs from frame %d to %d (ignored)", a.text("name"),
+                         *start, *end);
+            return;
+        }
+        timeline->addAnimation(a.text("name"), *start, *end);
+    }
+
+    void addTrack(Timeline* timeline, Element element) const {
+        static constexpr std::string_view kKnown[] = {"node", "property"};
+        checkAttributes(element, kKnown);
+        const Attributes a(source_, element);
+        const std::string node = a.text("node");
+        const std::optional<int> property =
+            a.choice("property", {"position", "scale", "rotation", "opacity", "visible", "frame"});
+        if (node.empty() || !property) {
+            source_.warn(element, "a track needs a node and a property (ignored)");
+            return;
+        }
+        for (Element key = element.first_child(); key; key = key.next_sibling()) {
+            if (key.type() != pugi::node_element) {
+                continue;
+            }
+            if (std::string_view(key.name()) != "key") {
+                source_.warn(key, "unknown track element <%s> (ignored)", key.name());
+                continue;
+            }
+            addKey(timeline, node, static_cast<Timeline::Property>(*property), key);
+        }
+    }
+
+    void addKey(Timeline* timeline, const std::string& node, Timeline::Property property,
+                Element element) const {
+        static constexpr std::string_view kPairKnown[] = {"frame", "x", "y"};
+        static constexpr std::string_view kScaleKnown[] = {"frame", "x", "y", "value"};
+        static constexpr std::string_view kValueKnown[] = {"frame", "value"};
+        const bool pair = property == Timeline::Property::kPosition;
+        const bool scale = property == Timeline::Property::kScale;
+        checkAttributes(element, pair ? Names(kPairKnown) : scale ? Names(kScaleKnown) : Names(kValueKnown));
+        const Attributes a(source_, element);
+        const std::optional<int> frame = a.integer("frame");
+        if (!frame || *frame < 0) {
+            source_.warn(element, "a key needs a frame of 0 or more (ignored)");
+            return;
+        }
+        const auto missing = [&] { source_.warn(element, "key at frame %d has no value (ignored)", *frame); };
+        switch (property) {
+            case Timeline::Property::kPosition: {
+                const auto x = a.number("x");
+                const auto y = a.number("y");
+                if (!x || !y)
+                    return missing();
+                timeline->addPositionKey(node, *frame, {*x, *y});
+                break;
+            }
+            case Timeline::Property::kScale: {
+                const auto value = a.number("value");
+                const auto x = a.number("x");
+                const auto y = a.number("y");
+                if (value) {
+                    timeline->addScaleKey(node, *frame, *value, *value);
+                } else if (x && y) {
+                    timeline->addScaleKey(node, *frame, *x, *y);
+                } else {
+                    return missing();
+                }
+                break;
+            }
+            case Timeline::Property::kRotation: {
+                const auto value = a.number("value");
+                if (!value)
+                    return missing();
+                timeline->addRotationKey(node, *frame, *value);
+                break;
+            }
+            case Timeline::Property::kOpacity: {
+                const auto value = a.byte("value");
+                if (!value)
+                    return missing();
+                timeline->addOpacityKey(node, *frame, *value);
+                break;
+            }
+            case Timeline::Property::kVisible: {
+                const auto value = a.flag("value");
+                if (!value)
+                    return missing();
+                timeline->addVisibleKey(node, *frame, *value);
+                break;
+            }
+            case Timeline::Property::kFrame: {
+                if (!a.has("value"))
+                    return missing();
+                timeline->addFrameKey(node, *frame, a.text("value"));
+                break;
+            }
+        }
+    }
+
+    const Source& source_;
+};
+
+// --- the file
+
+struct Parsed {
+    pugi::xml_document document;
+    Element root;      // the root node's element
+    Element timeline;  // empty when the file has none
+};
+
+// Parses and checks the outline: one <scene> holding one root node and at most one <timeline>.
+// False (one log line) for a malformed file.
+bool parse(const Source& source, std::string_view text, Parsed& parsed) {
+    const pugi::xml_parse_result result =
+        parsed.document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        log("%s:%d: malformed scene file: %s", source.name().c_str(), source.lineAt(result.offset),
+            result.description());
+        return false;
+    }
+    Element scene;
+    for (Element top = parsed.document.first_child(); top; top = top.next_sibling()) {
+        if (top.type() != pugi::node_element) {
+            continue;
+        }
+        if (scene || std::string_view(top.name()) != "scene") {
+            source.warn(top, "malformed scene file: <%s> where the one <scene> element belongs", top.name());
+            return false;
+        }
+        scene = top;
+    }
+    if (!scene) {
+        log("%s:1: malformed scene file: no <scene> element", source.name().c_str());
+        return false;
+    }
+    for (Element child = scene.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        Element& slot = std::string_view(child.name()) == "timeline" ? parsed.timeline : parsed.root;
+        if (slot) {
+            source.warn(child, "malformed scene file: a second %s",
+                        &slot == &parsed.root ? "root node" : "<timeline>");
+            return false;
+        }
+        slot = child;
+    }
+    if (!parsed.root) {
+        source.warn(scene, "malformed scene file: <scene> holds no root node");
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> readScene(const std::string& path) {
+    if (!Files::get().exists(path)) {
+        log("scene file %s: not found", path.c_str());
+        return std::nullopt;
+    }
+    return Files::get().readText(path);
+}
+
+}  // namespace
+
+Node* SceneFile::createNodeFromText(std::string_view text, const std::string& source) {
+    const Source src(text, source);
+    Parsed parsed;
+    if (!parse(src, text, parsed)) {
+        return nullptr;
+    }
+    return TreeBuilder(src).build(parsed.root, 0);
+}
+
+Timeline* SceneFile::createTimelineFromText(std::string_view text, const std::string& source) {
+    const Source src(text, source);
+    Parsed parsed;
+    if (!parse(src, text, parsed) || !parsed.timeline) {
+        return nullptr;
+    }
+    return TimelineBuilder(src).build(parsed.timeline);
+}
+
+Node* SceneFile::createNode(const std::string& path) {
+    const std::optional<std::string> text = readScene(path);
+    return text ? createNodeFromText(*text, path) : nullptr;
+}
+
+Timeline* SceneFile::createTimeline(const std::string& path) {
+    const std::optional<std::string> text = readScene(path);
+    return text ? createTimelineFromText(*text, path) : nullptr;
+}
+
+}  // namespace ke
