@@ -6,6 +6,7 @@
 // interval.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
@@ -60,6 +61,7 @@ public:
     // The "current time" the game seeds its random generator from, in seconds. Injectable so that
     // a run repeats exactly.
     void setStartTime(double seconds) { startTime_ = seconds; }
+    // Frames that advanced the clock (frames stepped while stopped are not counted).
     uint64_t getFrameCount() const { return frames_; }
 
     // One frame: when animating, advance the clock by the interval, run actions, per-frame updates
@@ -83,7 +85,17 @@ public:
 
 private:
     Director();
+    ~Director();
+    void applyDesignResolution();
+    void startPendingScene();
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
     Size frameSize_{1024, 768};
+    Size requestedDesign_{1024, 768};
+    FitPolicy policy_ = FitPolicy::kFixedHeight;
+    bool hasPolicy_ = false;  // a design resolution was set: frame size changes refit it
     Size designSize_{1024, 768};
     float contentScale_ = 1.0f;
     bool displayStats_ = false;
@@ -93,6 +105,7 @@ private:
     double elapsed_ = 0;
     uint64_t frames_ = 0;
     Scene* runningScene_ = nullptr;  // retained
+    bool entrancePending_ = false;   // the first scene gets its entrance when the frames start
     View* view_ = nullptr;           // retained
 };
 

@@ -110,6 +110,10 @@ public:
     Rect getBoundingBox() const;
 
     // --- stage life cycle. Overrides must call the base version.
+    // Order: entering (and the entrance) goes to the node first, then to its children in drawing
+    // order; leaving goes to the children first, then to the node. The base onEnterStage resumes
+    // the node's actions, the base onLeaveStage pauses them; its timers, updates and listeners
+    // rest while isRunning() is false.
     bool isRunning() const { return running_; }
     virtual void onEnterStage();
     // Called once after onEnterStage: at once for a node added to a running scene, when the scene
@@ -179,6 +183,7 @@ private:
     mutable std::vector<Node*> children_;
     Node* parent_ = nullptr;
     bool running_ = false;
+    bool entranceFinished_ = false;  // the entrance of the current stay on the stage has been given
     int userInt_ = 0;
 };
 

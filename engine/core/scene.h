@@ -25,6 +25,8 @@ public:
     // swallows: a touch this layer claims is hidden from every later listener.
     void setTouchEnabled(bool enabled, bool swallows = false);
     bool isTouchEnabled() const { return touchListener_ != nullptr; }
+    // Also turns the touches off: the layer's listener goes with its cleanup.
+    void cleanup() override;
 
     virtual bool onTouchBegan(Touch* touch);  // claims the touch when true; default false
     virtual void onTouchMoved(Touch* touch);

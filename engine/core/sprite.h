@@ -12,8 +12,9 @@ namespace ke {
 class SpriteFrame : public Ref {
 public:
     // picture: resolved through the search paths when drawn. rect: the frame's pixels in the
-    // picture (when rotated, stored turned 90 degrees clockwise). offset: the trimmed rectangle's
-    // centre relative to the untrimmed one's. originalSize: the untrimmed size, the sprite's size.
+    // picture (when rotated, stored turned 90 degrees clockwise, so rect's width is the frame's
+    // height). offset: the trimmed rectangle's centre relative to the untrimmed one's (y up).
+    // originalSize: the untrimmed size, the sprite's size; when zero, the trimmed size.
     static SpriteFrame* create(const std::string& picture, const Rect& rect, bool rotated = false,
                                const Vec2& offset = {}, const Size& originalSize = {});
     bool init(const std::string& picture, const Rect& rect, bool rotated, const Vec2& offset,
@@ -56,8 +57,11 @@ private:
 // Cached per resolved path.
 struct PictureInfo {
     static bool sizeOf(const std::string& picture, Size* size);
+    // Forgets the cached sizes (the director's reset does this: a test may rewrite a picture).
+    static void clearCache();
 };
 
+// A sprite's anchor point is its centre.
 class Sprite : public Node {
 public:
     static Sprite* create();                                  // no picture

@@ -1,0 +1,234 @@
+#include "engine/core/scheduler.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/core/node.h"
+
+namespace ke {
+namespace {
+
+// Frame lengths and intervals come in as floats (1/60 is not exact in binary); a timer that is
+// short of its due time by less than this has reached it, so a 1.0 s timer never slips a frame.
+constexpr double kTimeTolerance = 1e-6;
+
+// Keeps a node alive while its own callback runs: the callback may remove it from the tree.
+class Hold {
+  public:
+    explicit Hold(Node* node) : node_(node) { node_->retain(); }
+    ~Hold() { node_->release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+  private:
+    Node* node_;
+};
+
+struct Timer {
+    Node* node = nullptr;
+    std::string key;
+    std::function<void(float)> callback;
+    double interval = 0;
+    double firstDue = 0;  // delay when given, else the interval
+    int repeat = -1;      // -1: for ever
+    int fired = 0;
+    double elapsed = 0;  // since the last call (or since scheduling)
+    bool live = true;
+
+    double due() const { return fired == 0 ? firstDue : interval; }
+    bool finished() const { return repeat >= 0 && fired > repeat; }
+};
+
+struct UpdateEntry {
+    Node* node = nullptr;
+    bool live = true;
+};
+
+class FrameScheduler final : public Scheduler {
+  public:
+    void scheduleUpdate(Node* node) override {
+        if (!node) {
+            log("scheduler: scheduleUpdate of a null node ignored");
+            return;
+        }
+        if (updateIndex_.contains(node)) {
+            return;
+        }
+        updateIndex_.emplace(node, updates_.size());
+        updates_.push_back({node, true});
+    }
+
+    void unscheduleUpdate(Node* node) override {
+        const auto it = updateIndex_.find(node);
+        if (it == updateIndex_.end()) {
+            return;
+        }
+        updates_[it->second].live = false;
+        updateIndex_.erase(it);
+        ++deadUpdates_;
+        compactIfWasteful();
+    }
+
+    void schedule(Node* node, std::function<void(float)> callback, float interval, int repeat, float delay,
+                  const std::string& key) override {
+        if (!node || !callback) {
+            log("scheduler: schedule of '%s' without a %s ignored", key.c_str(), node ? "callback" : "node");
+            return;
+        }
+        if (!(interval >= 0) || !(delay >= 0) || repeat < -1) {
+            log("scheduler: schedule of '%s' with interval %g, repeat %d, delay %g ignored", key.c_str(),
+                interval, repeat, delay);
+            return;
+        }
+        unschedule(node, key);
+        auto timer = std::make_unique<Timer>();
+        timer->node = node;
+        timer->key = key;
+        timer->callback = std::move(callback);
+        timer->interval = interval;
+        timer->firstDue = delay > 0 ? delay : interval;
+        timer->repeat = repeat;
+        timers_.push_back(std::move(timer));
+    }
+
+    void unschedule(Node* node, const std::string& key) override {
+        if (Timer* timer = find(node, key)) {
+            kill(*timer);
+            compactIfWasteful();
+        }
+    }
+
+    bool isScheduled(const Node* node, const std::string& key) const override {
+        return find(node, key) != nullptr;
+    }
+
+    void unscheduleAll(Node* node) override {
+        unscheduleUpdate(node);
+        for (const auto& timer : timers_) {
+            if (timer->live && timer->node == node) {
+                kill(*timer);
+            }
+        }
+        compactIfWasteful();
+    }
+
+    void unscheduleEverything() override {
+        for (UpdateEntry& entry : updates_) {
+            if (entry.live) {
+                entry.live = false;
+                ++deadUpdates_;
+            }
+        }
+        updateIndex_.clear();
+        for (const auto& timer : timers_) {
+            if (timer->live) {
+                kill(*timer);
+            }
+        }
+        compactIfWasteful();
+    }
+
+    void tick(float dt) override {
+        ++ticking_;
+        // Entries added by a callback start with the next frame.
+        const size_t updateCount = updates_.size();
+        for (size_t i = 0; i < updateCount; ++i) {
+            UpdateEntry& entry = updates_[i];
+            if (entry.live && entry.node->isRunning()) {
+                Node* node = entry.node;
+                const Hold hold(node);
+                node->update(dt);
+            }
+        }
+        const size_t timerCount = timers_.size();
+        for (size_t i = 0; i < timerCount; ++i) {
+            Timer* timer = timers_[i].get();
+            if (timer->live && timer->node->isRunning()) {
+                advance(*timer, dt);
+            }
+        }
+        --ticking_;
+        compactIfIdle();
+    }
+
+  private:
+    Timer* find(const Node* node, const std::string& key) const {
+        for (const auto& timer : timers_) {
+            if (timer->live && timer->node == node && timer->key == key) {
+                return timer.get();
+            }
+        }
+        return nullptr;
+    }
+
+    void kill(Timer& timer) {
+        timer.live = false;
+        ++deadTimers_;
+    }
+
+    // Fires the timer once for every due time this frame reaches (an interval of 0 fires once per
+    // frame). The timer lives in its own allocation, so rescheduling it from its callback is safe.
+    void advance(Timer& timer, float dt) {
+        timer.elapsed += dt;
+        Node* node = timer.node;
+        const Hold hold(node);
+        while (timer.live && node->isRunning() && timer.elapsed + kTimeTolerance >= timer.due()) {
+            const double due = timer.due();
+            const double passed = due > 0 ? due : timer.elapsed;
+            timer.elapsed = due > 0 ? std::max(0.0, timer.elapsed - due) : 0.0;
+            ++timer.fired;
+            if (timer.finished()) {
+                // Marked before the call so the callback sees itself unscheduled and may schedule
+                // the same key again.
+                kill(timer);
+            }
+            timer.callback(static_cast<float>(passed));
+            if (due <= 0) {
+                break;
+            }
+        }
+    }
+
+    // Dropping dead entries costs a pass over the lists: do it once they are half dead, so that
+    // a screen of nodes going away one by one stays linear.
+    void compactIfWasteful() {
+        if (deadUpdates_ * 2 > updates_.size() || deadTimers_ * 2 > timers_.size()) {
+            compactIfIdle();
+        }
+    }
+
+    // Dead entries are dropped only between ticks, never under a running callback.
+    void compactIfIdle() {
+        if (ticking_ > 0) {
+            return;
+        }
+        if (deadUpdates_ > 0) {
+            std::erase_if(updates_, [](const UpdateEntry& e) { return !e.live; });
+            for (size_t i = 0; i < updates_.size(); ++i) {
+                updateIndex_[updates_[i].node] = i;
+            }
+            deadUpdates_ = 0;
+        }
+        if (deadTimers_ > 0) {
+            std::erase_if(timers_, [](const std::unique_ptr<Timer>& t) { return !t->live; });
+            deadTimers_ = 0;
+        }
+    }
+
+    std::vector<UpdateEntry> updates_;
+    std::unordered_map<const Node*, size_t> updateIndex_;
+    std::vector<std::unique_ptr<Timer>> timers_;
+    size_t deadUpdates_ = 0;
+    size_t deadTimers_ = 0;
+    int ticking_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Scheduler> makeScheduler() {
+    return std::make_unique<FrameScheduler>();
+}
+
+}  // namespace ke
