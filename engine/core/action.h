@@ -23,7 +23,8 @@ public:
     virtual bool isDone() const = 0;
     // Seconds the action takes; 0 for instant actions; negative for actions that never end.
     virtual float getDuration() const = 0;
-    // A fresh copy in its initial state (for repeats and composites that restart their steps).
+    // A fresh copy in its initial state (for repeats and composites that restart their steps),
+    // autoreleased like the factories' actions.
     virtual Action* clone() const = 0;
 
     Node* getTarget() const { return target_; }
@@ -36,7 +37,9 @@ protected:
     int tag_ = -1;
 };
 
-// Every running action of every node. Actions of a node off the stage are paused.
+// Every running action of every node. Actions of a node off the stage are paused. A node's
+// actions step in the order they were run; an action run during a frame's steps takes its first
+// step in the next frame. By tag means the first running action of the node with that tag.
 class ActionManager {
 public:
     virtual ~ActionManager() = default;

@@ -42,7 +42,9 @@ Action* rotateTo(float duration, float degrees);
 Action* fadeIn(float duration);                  // to 255
 Action* fadeOut(float duration);                 // to 0
 Action* fadeTo(float duration, uint8_t opacity);
-// Toggles visibility times times over duration, and restores the visibility the node had.
+// Blinks times times over duration: each of times equal slices flips the node's visibility for
+// its first half and gives it back for the second. The visibility the node had is restored at
+// the end, and also when the blink is stopped early.
 Action* blink(float duration, int times);
 Action* delay(float duration);
 // Steps one after another. A never-ending action (repeatForever) is allowed only as the last step.

@@ -1,0 +1,512 @@
+// Actions made of actions: sequences, spawns, repeats and eased clocks.
+//
+// A composite is stepped by the frame clock (step) or, inside an eased clock, set to a point of
+// its time (update). Stepped, each step is handed the time it is owed, measured from the moment
+// the step before it ended, so the time a finished step did not need goes on to the next step in
+// the same frame and a sequence of steps ends within one frame of the sum of their lengths.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/core/action_timed.h"
+#include "engine/core/actions.h"
+
+namespace ke {
+namespace {
+
+using detail::EngineAction;
+
+enum class Phase : uint8_t { kIdle, kRunning, kStopped };
+
+double lengthOf(const Action* action) {
+    return std::max(0.0f, action->getDuration());
+}
+
+// When a step that was handed `slice` seconds of a clock now at `elapsed` is done, it ended
+// somewhere in that slice: at `start + length` for a step that keeps to its length.
+double endOfStep(double start, double length, double elapsed, double slice) {
+    return std::clamp(start + length, elapsed - slice, elapsed);
+}
+
+void addElapsed(double* elapsed, float dt) {
+    if (dt > 0 && std::isfinite(dt)) {
+        *elapsed += dt;
+    }
+}
+
+// The steps of a composite and whether each has started or ended.
+class Steps {
+  public:
+    explicit Steps(std::vector<RefPtr<Action>> steps) : steps_(std::move(steps)), phases_(steps_.size()) {}
+
+    size_t size() const { return steps_.size(); }
+    Action* operator[](size_t i) const { return steps_[i].get(); }
+    bool isRunning(size_t i) const { return phases_[i] == Phase::kRunning; }
+    bool isIdle(size_t i) const { return phases_[i] == Phase::kIdle; }
+
+    void reset() { std::fill(phases_.begin(), phases_.end(), Phase::kIdle); }
+    void begin(size_t i, Node* target) {
+        phases_[i] = Phase::kRunning;
+        steps_[i]->startWithTarget(target);
+    }
+    void end(size_t i) {
+        if (phases_[i] == Phase::kRunning) {
+            phases_[i] = Phase::kStopped;
+            steps_[i]->stop();
+        }
+    }
+    void endAll() {
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            end(i);
+        }
+    }
+    std::vector<RefPtr<Action>> cloneAll() const {
+        std::vector<RefPtr<Action>> copies;
+        copies.reserve(steps_.size());
+        for (const RefPtr<Action>& step : steps_) {
+            copies.emplace_back(step->clone());
+        }
+        return copies;
+    }
+
+  private:
+    std::vector<RefPtr<Action>> steps_;
+    std::vector<Phase> phases_;
+};
+
+class Sequence final : public EngineAction {
+  public:
+    explicit Sequence(std::vector<RefPtr<Action>> steps) : steps_(std::move(steps)) {
+        double end = 0;
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            end += lengthOf(steps_[i]);
+            ends_.push_back(end);
+        }
+        total_ = end;
+        neverEnds_ = steps_[steps_.size() - 1]->getDuration() < 0;
+        if (neverEnds_) {
+            ends_.back() = std::numeric_limits<double>::infinity();
+        }
+    }
+
+    void startWithTarget(Node* target) override {
+        EngineAction::startWithTarget(target);
+        steps_.reset();
+        index_ = 0;
+        elapsed_ = boundary_ = stepElapsed_ = 0;
+        done_ = false;
+        steps_.begin(0, target);
+    }
+
+    void stop() override {
+        steps_.endAll();
+        EngineAction::stop();
+    }
+
+    void step(float dt) override {
+        if (done_ || !target_) {
+            return;
+        }
+        addElapsed(&elapsed_, dt);
+        const uint64_t run = getRun();
+        for (;;) {
+            Action* current = steps_[index_];
+            const double local = std::max(0.0, elapsed_ - boundary_);
+            const double slice = std::max(0.0, local - stepElapsed_);
+            stepElapsed_ = std::max(stepElapsed_, local);
+            current->step(static_cast<float>(slice));
+            if (getRun() != run || !current->isDone()) {
+                return;  // still running, or the step stopped or restarted this sequence
+            }
+            steps_.end(index_);
+            boundary_ = endOfStep(boundary_, lengthOf(current), elapsed_, slice);
+            if (++index_ == steps_.size()) {
+                done_ = true;
+                return;
+            }
+            steps_.begin(index_, target_);
+            stepElapsed_ = 0;
+        }
+    }
+
+    // Under an eased clock: brings every step up to the point t of the whole sequence. Steps
+    // passed get their end state; going back (an eased clock can) takes later steps back to their
+    // start. Steps end with the sequence then.
+    void update(float t) override {
+        if (neverEnds_ || !target_) {
+            return;
+        }
+        const double time = static_cast<double>(t) * total_;
+        const size_t k = locate(time);
+        const uint64_t run = getRun();
+        for (; index_ < k; ++index_) {
+            if (steps_.isIdle(index_)) {
+                steps_.begin(index_, target_);
+            }
+            if (steps_.isRunning(index_)) {
+                steps_[index_]->update(1);
+                if (getRun() != run) {
+                    return;
+                }
+            }
+        }
+        for (; index_ > k; --index_) {
+            if (steps_.isRunning(index_)) {
+                steps_[index_]->update(0);
+                if (getRun() != run) {
+                    return;
+                }
+            }
+        }
+        if (steps_.isIdle(k)) {
+            steps_.begin(k, target_);
+        }
+        if (!steps_.isRunning(k)) {
+            return;
+        }
+        const double start = k == 0 ? 0 : ends_[k - 1];
+        const double length = ends_[k] - start;
+        const double local = length > 0 ? (time - start) / length : (time >= start ? 1 : 0);
+        steps_[k]->update(static_cast<float>(local));
+    }
+
+    bool isDone() const override { return done_; }
+    float getDuration() const override { return neverEnds_ ? -1.0f : static_cast<float>(total_); }
+    Action* clone() const override { return detail::autoreleased<Sequence>(steps_.cloneAll()); }
+
+  private:
+    // The step that holds the point `time`: the first that ends after it, else the last.
+    size_t locate(double time) const {
+        for (size_t i = 0; i < ends_.size(); ++i) {
+            if (time < ends_[i]) {
+                return i;
+            }
+        }
+        return ends_.size() - 1;
+    }
+
+    Steps steps_;
+    std::vector<double> ends_;  // when each step ends, counted from the sequence's start
+    double total_ = 0;
+    bool neverEnds_ = false;
+    size_t index_ = 0;
+    double elapsed_ = 0;
+    double boundary_ = 0;     // when the current step began
+    double stepElapsed_ = 0;  // how much time the current step has been handed
+    bool done_ = false;
+};
+
+class Spawn final : public EngineAction {
+  public:
+    explicit Spawn(std::vector<RefPtr<Action>> steps) : steps_(std::move(steps)) {
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            const float length = steps_[i]->getDuration();
+            duration_ = (length < 0 || duration_ < 0) ? -1.0f : std::max(duration_, length);
+        }
+    }
+
+    void startWithTarget(Node* target) override {
+        EngineAction::startWithTarget(target);
+        steps_.reset();
+        done_ = false;
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            steps_.begin(i, target);
+        }
+    }
+
+    void stop() override {
+        steps_.endAll();
+        EngineAction::stop();
+    }
+
+    void step(float dt) override {
+        if (done_ || !target_) {
+            return;
+        }
+        const uint64_t run = getRun();
+        bool finished = true;
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            if (!steps_.isRunning(i)) {
+                continue;
+            }
+            steps_[i]->step(dt);
+            if (getRun() != run) {
+                return;
+            }
+            if (steps_[i]->isDone()) {
+                steps_.end(i);
+            } else {
+                finished = false;
+            }
+        }
+        done_ = finished;
+    }
+
+    // Under an eased clock the longest steps follow it as it is; shorter ones run on the same
+    // seconds and hold their end once they reach it.
+    void update(float t) override {
+        if (duration_ < 0 || !target_) {
+            return;
+        }
+        const double time = static_cast<double>(t) * duration_;
+        const uint64_t run = getRun();
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            if (!steps_.isRunning(i)) {
+                continue;
+            }
+            const float length = steps_[i]->getDuration();
+            double local = t;
+            if (length < duration_) {
+                local = length > 0 ? std::min(1.0, time / length) : (time >= 0 ? 1 : 0);
+            }
+            steps_[i]->update(static_cast<float>(local));
+            if (getRun() != run) {
+                return;
+            }
+        }
+    }
+
+    bool isDone() const override { return done_; }
+    float getDuration() const override { return duration_; }
+    Action* clone() const override { return detail::autoreleased<Spawn>(steps_.cloneAll()); }
+
+  private:
+    Steps steps_;
+    float duration_ = 0;
+    bool done_ = false;
+};
+
+// Runs its action `times` times (for ever when times is negative), restarting it in place.
+class Repeat final : public EngineAction {
+  public:
+    Repeat(Action* inner, int times) : inner_(inner), times_(times) {}
+
+    void startWithTarget(Node* target) override {
+        EngineAction::startWithTarget(target);
+        pass_ = 0;
+        elapsed_ = boundary_ = innerElapsed_ = 0;
+        done_ = false;
+        running_ = false;
+        if (times_ != 0) {
+            begin();
+        }
+    }
+
+    void stop() override {
+        end();
+        EngineAction::stop();
+    }
+
+    void step(float dt) override {
+        if (done_ || !target_) {
+            return;
+        }
+        if (times_ == 0) {
+            done_ = true;
+            return;
+        }
+        addElapsed(&elapsed_, dt);
+        const uint64_t run = getRun();
+        const double length = lengthOf(inner_.get());
+        for (;;) {
+            const double local = std::max(0.0, elapsed_ - boundary_);
+            const double slice = std::max(0.0, local - innerElapsed_);
+            innerElapsed_ = std::max(innerElapsed_, local);
+            inner_->step(static_cast<float>(slice));
+            if (getRun() != run || !inner_->isDone()) {
+                return;
+            }
+            end();
+            ++pass_;
+            boundary_ = endOfStep(boundary_, length, elapsed_, slice);
+            if (times_ > 0 && pass_ >= times_) {
+                done_ = true;
+                return;
+            }
+            begin();
+            // A pass that takes no time would spin for ever within one frame: a never-ending
+            // repeat of one runs a pass per frame instead.
+            if (times_ < 0 && (length <= 0 || elapsed_ <= boundary_)) {
+                return;
+            }
+        }
+    }
+
+    // Under an eased clock: pass p of n covers t from p / n to (p + 1) / n.
+    void update(float t) override {
+        if (times_ <= 0 || !target_) {
+            return;
+        }
+        const double time = static_cast<double>(t) * times_;
+        const int pass = std::clamp(static_cast<int>(std::floor(time)), 0, times_ - 1);
+        const uint64_t run = getRun();
+        if (!running_) {
+            begin();
+        }
+        while (pass_ < pass) {
+            inner_->update(1);
+            if (getRun() != run) {
+                return;
+            }
+            end();
+            begin();
+            ++pass_;
+        }
+        inner_->update(static_cast<float>(time - pass_));
+    }
+
+    bool isDone() const override { return done_; }
+    float getDuration() const override {
+        return times_ < 0 ? -1.0f : static_cast<float>(lengthOf(inner_.get()) * times_);
+    }
+    Action* clone() const override { return detail::autoreleased<Repeat>(inner_->clone(), times_); }
+
+  private:
+    void begin() {
+        running_ = true;
+        innerElapsed_ = 0;
+        inner_->startWithTarget(target_);
+    }
+    void end() {
+        if (running_) {
+            running_ = false;
+            inner_->stop();
+        }
+    }
+
+    RefPtr<Action> inner_;
+    int times_;
+    int pass_ = 0;
+    double elapsed_ = 0;
+    double boundary_ = 0;  // when the current pass began
+    double innerElapsed_ = 0;
+    bool running_ = false;
+    bool done_ = false;
+};
+
+// The inner action on an eased clock: it is set to ease(t) where it would have been at t.
+class Eased final : public detail::TimedAction {
+  public:
+    Eased(Ease ease, Action* inner) : TimedAction(inner->getDuration()), ease_(ease), inner_(inner) {}
+
+    void startWithTarget(Node* target) override {
+        TimedAction::startWithTarget(target);
+        inner_->startWithTarget(target);
+    }
+    void stop() override {
+        inner_->stop();
+        TimedAction::stop();
+    }
+    void update(float t) override {
+        if (target_) {
+            inner_->update(easeValue(ease_, t));
+        }
+    }
+    Action* clone() const override { return detail::autoreleased<Eased>(ease_, inner_->clone()); }
+
+  private:
+    Ease ease_;
+    RefPtr<Action> inner_;
+};
+
+// Checks a list of steps; a step given twice runs as its own copy, since one action can only be
+// at one point of its time.
+bool collectSteps(const char* what, const std::vector<Action*>& given, std::vector<RefPtr<Action>>* steps) {
+    if (given.empty()) {
+        log("actions: %s of no steps refused", what);
+        return false;
+    }
+    for (size_t i = 0; i < given.size(); ++i) {
+        Action* step = given[i];
+        if (!step) {
+            log("actions: %s with a null step (step %zu of %zu) refused", what, i + 1, given.size());
+            return false;
+        }
+        if (std::find(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(i), step) !=
+            given.begin() + static_cast<std::ptrdiff_t>(i)) {
+            step = step->clone();
+            if (!step) {
+                log("actions: %s with step %zu given twice, which cannot be copied, refused", what, i + 1);
+                return false;
+            }
+        }
+        steps->emplace_back(step);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace act {
+
+Action* sequence(std::initializer_list<Action*> steps) {
+    return sequence(std::vector<Action*>(steps));
+}
+
+Action* sequence(const std::vector<Action*>& steps) {
+    std::vector<RefPtr<Action>> checked;
+    if (!collectSteps("sequence", steps, &checked)) {
+        return nullptr;
+    }
+    for (size_t i = 0; i + 1 < checked.size(); ++i) {
+        if (checked[i]->getDuration() < 0) {
+            log("actions: sequence with a never-ending step before its last (step %zu of %zu) refused", i + 1,
+                checked.size());
+            return nullptr;
+        }
+    }
+    return detail::autoreleased<Sequence>(std::move(checked));
+}
+
+Action* spawn(std::initializer_list<Action*> steps) {
+    return spawn(std::vector<Action*>(steps));
+}
+
+Action* spawn(const std::vector<Action*>& steps) {
+    std::vector<RefPtr<Action>> checked;
+    if (!collectSteps("spawn", steps, &checked)) {
+        return nullptr;
+    }
+    return detail::autoreleased<Spawn>(std::move(checked));
+}
+
+Action* repeat(Action* action, int times) {
+    if (!action) {
+        log("actions: repeat of a null action refused");
+        return nullptr;
+    }
+    if (action->getDuration() < 0) {
+        log("actions: repeat %d times of a never-ending action refused", times);
+        return nullptr;
+    }
+    if (times < 0) {
+        log("actions: repeat %d times runs the action no time", times);
+        times = 0;
+    }
+    return detail::autoreleased<Repeat>(action, times);
+}
+
+Action* repeatForever(Action* action) {
+    if (!action) {
+        log("actions: repeatForever of a null action refused");
+        return nullptr;
+    }
+    return detail::autoreleased<Repeat>(action, -1);
+}
+
+Action* ease(Ease ease, Action* inner) {
+    if (!inner) {
+        log("actions: ease of a null action refused");
+        return nullptr;
+    }
+    if (inner->getDuration() < 0) {
+        log("actions: ease of a never-ending action refused");
+        return nullptr;
+    }
+    return detail::autoreleased<Eased>(ease, inner);
+}
+
+}  // namespace act
+}  // namespace ke
