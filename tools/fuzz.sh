@@ -7,7 +7,10 @@ cd "$here"
 seconds=${1:-20}
 ls fuzz/*.cpp >/dev/null 2>&1 || { echo "fuzz: no targets"; exit 0; }
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+targets=()
+for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
+# Only the fuzz targets: the tests and the game are built by the other presets.
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 status=0
 for src in fuzz/*.cpp; do
   name=$(basename "$src" .cpp)
