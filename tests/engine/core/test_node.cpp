@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/core/renderer.h"
+#include "engine/core/scene.h"
+#include "engine/testing/harness.h"
+
+namespace ke {
+namespace {
+
+using testing::Harness;
+
+// A node that writes its stage hooks, its drawing and its end into a shared journal.
+class Probe : public Node {
+  public:
+    static Probe* make(const std::string& name, std::vector<std::string>* journal) {
+        auto* probe = new Probe();
+        probe->setName(name);
+        probe->journal_ = journal;
+        probe->autorelease();
+        return probe;
+    }
+    ~Probe() override { note("gone"); }
+
+    void onEnterStage() override {
+        note("enter");
+        Node::onEnterStage();
+    }
+    void onEntranceFinished() override {
+        note("entrance");
+        Node::onEntranceFinished();
+    }
+    void onLeaveStage() override {
+        note("leave");
+        Node::onLeaveStage();
+    }
+    void draw(Renderer&, const AffineTransform&, uint8_t opacity) override {
+        note("draw@" + std::to_string(opacity));
+    }
+
+  private:
+    void note(const std::string& what) {
+        if (journal_) {
+            journal_->push_back(what + " " + getName());
+        }
+    }
+    std::vector<std::string>* journal_ = nullptr;
+};
+
+class NullRenderer : public Renderer {
+  public:
+    void beginFrame(const Size&) override {}
+    void endFrame() override {}
+    void drawPicture(const PictureDraw&) override {}
+    void drawRect(const Rect&, const AffineTransform&, const Color4B&) override {}
+    void drawText(const TextDraw&) override {}
+    void pushClip(const Rect&, const AffineTransform&) override {}
+    void popClip() override {}
+};
+
+struct Shape {
+    Vec2 position;
+    Vec2 anchor;
+    Size size;
+    float scaleX = 1, scaleY = 1;
+    float rotation = 0;
+};
+
+Node* build(const Shape& s) {
+    Node* node = Node::create();
+    node->setPosition(s.position);
+    node->setAnchorPoint(s.anchor);
+    node->setContentSize(s.size);
+    node->setScale(s.scaleX, s.scaleY);
+    node->setRotation(s.rotation);
+    return node;
+}
+
+// Builds the chain root first and returns the innermost node.
+Node* buildChain(const std::vector<Shape>& chain) {
+    Node* parent = nullptr;
+    for (const Shape& shape : chain) {
+        Node* node = build(shape);
+        if (parent) {
+            parent->addChild(node);
+        }
+        parent = node;
+    }
+    return parent;
+}
+
+void expectNear(Vec2 actual, Vec2 expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3) << what;
+}
+
+struct ChainCase {
+    const char* name;
+    std::vector<Shape> chain;  // root first; the last one is the node converted from
+    Vec2 local;
+    Vec2 world;
+};
+
+TEST(NodeSpaces, PointsGoToTheWorldAndBackThroughAnyChain) {
+    Harness h;
+    const ChainCase cases[] = {
+        {"scaled parent, anchored child",
+         {{{100, 50}, {0, 0}, {}, 2, 2, 0}, {{10, 10}, {0.5f, 0.5f}, {20, 10}}},
+         {0, 0},
+         {100, 60}},
+        {"rotated 90 clockwise about an anchored centre",
+         {{{200, 200}, {0.5f, 0.5f}, {100, 100}, 1, 1, 90}, {{50, 50}, {}, {}}},
+         {10, 0},
+         {200, 190}},
+        {"non-uniform scale then half a turn",
+         {{{0, 0}, {}, {}, 2, 3, 180}, {{1, 1}, {}, {}}},
+         {1, 0},
+         {-4, -3}},
+        {"three levels: anchored, halved and turned back; turned; moved",
+         {{{500, 400}, {0.5f, 0.5f}, {200, 100}, 0.5f, 0.5f, -90},
+          {{100, 50}, {}, {}, 1, 1, 90},
+          {{10, 0}, {}, {}}},
+         {0, 0},
+         {505, 400}},
+        {"the node's own anchor, scale and rotation count too",
+         {{{0, 0}, {}, {}}, {{300, 300}, {1, 0}, {40, 20}, 2, 1, 90}},
+         {40, 10},
+         {310, 300}},
+    };
+    for (const ChainCase& c : cases) {
+        Node* node = buildChain(c.chain);
+        expectNear(node->convertToWorldSpace(c.local), c.world, c.name);
+        expectNear(node->convertToNodeSpace(c.world), c.local, c.name);
+        const Vec2 fromAnchor = c.local - node->getAnchorPointInPoints();
+        expectNear(node->convertToWorldSpaceAR(fromAnchor), c.world, c.name);
+        expectNear(node->convertToNodeSpaceAR(c.world), fromAnchor, c.name);
+        expectNear(node->getNodeToWorldTransform().apply(c.local), c.world, c.name);
+        expectNear(node->getWorldToNodeTransform().apply(c.world), c.local, c.name);
+        AutoreleasePool::get().drain();
+    }
+}
+
+TEST(NodeSpaces, BoundingBoxIsTheTransformedContentInTheParentsSpace) {
+    Harness h;
+    const struct {
+        const char* name;
+        Shape shape;
+        Rect box;
+    } cases[] = {
+        {"plain", {{10, 20}, {}, {30, 40}}, {10, 20, 30, 40}},
+        {"centred anchor", {{100, 100}, {0.5f, 0.5f}, {20, 10}}, {90, 95, 20, 10}},
+        {"turned a quarter", {{100, 100}, {0.5f, 0.5f}, {20, 10}, 1, 1, 90}, {95, 90, 10, 20}},
+        {"stretched, hung from the top-left", {{0, 0}, {0, 1}, {20, 10}, 2, 1, 0}, {0, -10, 40, 10}},
+        {"mirrored", {{0, 0}, {}, {20, 10}, -1, 1, 0}, {-20, 0, 20, 10}},
+        {"eighth turn",
+         {{0, 0}, {0.5f, 0.5f}, {10, 10}, 1, 1, 45},
+         {-7.0710678f, -7.0710678f, 14.142136f, 14.142136f}},
+    };
+    for (const auto& c : cases) {
+        const Rect box = build(c.shape)->getBoundingBox();
+        EXPECT_NEAR(box.origin.x, c.box.origin.x, 1e-3) << c.name;
+        EXPECT_NEAR(box.origin.y, c.box.origin.y, 1e-3) << c.name;
+        EXPECT_NEAR(box.size.width, c.box.size.width, 1e-3) << c.name;
+        EXPECT_NEAR(box.size.height, c.box.size.height, 1e-3) << c.name;
+    }
+}
+
+TEST(NodeChildren, DrawOrderFollowsZThenArrivalAndSkipsHiddenBranches) {
+    std::vector<std::string> journal;
+    Harness h;
+    Probe* root = Probe::make("root", &journal);
+    root->addChild(Probe::make("a", &journal), 0);
+    root->addChild(Probe::make("below", &journal), -1);
+    root->addChild(Probe::make("b", &journal), 0);
+    Probe* top = Probe::make("top", &journal);
+    root->addChild(top, 5);
+    Probe* hidden = Probe::make("hidden", &journal);
+    hidden->setVisible(false);
+    hidden->addChild(Probe::make("under-hidden", &journal));
+    root->addChild(hidden, 1);
+    top->setOpacity(128);
+    top->addChild(Probe::make("faded", &journal));
+    top->getChildren()[0]->setOpacity(128);
+
+    NullRenderer renderer;
+    root->visit(renderer, AffineTransform::identity(), 255);
+    EXPECT_EQ(journal, (std::vector<std::string>{"draw@255 below", "draw@255 root", "draw@255 a",
+                                                 "draw@255 b", "draw@128 top", "draw@64 faded"}));
+    EXPECT_EQ(root->getChildren()[0]->getDisplayedOpacity(), 255);
+    EXPECT_EQ(top->getChildren()[0]->getDisplayedOpacity(), 64);
+
+    // A node moved to another z-order is re-sorted; equal z keeps arrival order.
+    root->getChildByName("a")->setLocalZOrder(9);
+    journal.clear();
+    root->visit(renderer, AffineTransform::identity(), 255);
+    EXPECT_EQ(journal, (std::vector<std::string>{"draw@255 below", "draw@255 root", "draw@255 b",
+                                                 "draw@128 top", "draw@64 faded", "draw@255 a"}));
+}
+
+TEST(NodeChildren, AddingAndRemovingByTagAndName) {
+    std::vector<std::string> journal;
+    Harness h;
+    Node* root = Node::create();
+    Node* tagged = Node::create();
+    Node* named = Node::create();
+    root->addChild(tagged, 0, 7);
+    root->addChild(named, 0, "named");
+    EXPECT_EQ(root->getChildByTag(7), tagged);
+    EXPECT_EQ(root->getChildByName("named"), named);
+    EXPECT_EQ(tagged->getParent(), root);
+
+    Probe* probe = Probe::make("probe", &journal);
+    root->addChild(probe, 0, 8);
+    root->retain();
+    AutoreleasePool::get().drain();  // only the parent holds its children now
+    root->removeChildByTag(8);
+    EXPECT_EQ(journal, std::vector<std::string>{"gone probe"});  // released at once: nobody else held it
+    root->removeChildByName("named");
+    EXPECT_EQ(root->getChildrenCount(), 1u);
+    root->removeAllChildren();
+    EXPECT_EQ(root->getChildrenCount(), 0u);
+    root->release();
+}
+
+TEST(NodeChildren, MisuseLogsOneLineAndChangesNothing) {
+    Harness h;
+    Node* root = Node::create();
+    Node* child = Node::create();
+    Node* grandchild = Node::create();
+    Node* other = Node::create();
+    root->addChild(child, 0, 1);
+    child->addChild(grandchild);
+    const struct {
+        const char* name;
+        std::function<void()> misuse;
+        const char* logged;
+    } cases[] = {
+        {"add null", [&] { root->addChild(nullptr); }, "null"},
+        {"add a node that has a parent", [&] { other->addChild(grandchild, 0, 5); }, "already has a parent"},
+        {"add a node to itself", [&] { root->addChild(root); }, "ancestors"},
+        {"add an ancestor to its descendant", [&] { grandchild->addChild(root); }, "ancestors"},
+        {"remove a node that is not a child", [&] { root->removeChild(grandchild); }, "not its child"},
+        {"remove null", [&] { root->removeChild(nullptr); }, "not its child"},
+        {"remove a tag that does not exist", [&] { root->removeChildByTag(99); }, "no such child"},
+        {"remove a name that does not exist", [&] { root->removeChildByName("nobody"); }, "no such child"},
+    };
+    for (const auto& c : cases) {
+        h.log().clear();
+        c.misuse();
+        ASSERT_EQ(h.log().lines().size(), 1u) << c.name;
+        EXPECT_TRUE(h.log().contains(c.logged)) << c.name << ": " << h.log().lines()[0];
+        EXPECT_EQ(root->getParent(), nullptr) << c.name;
+        EXPECT_EQ(child->getParent(), root) << c.name;
+        EXPECT_EQ(grandchild->getParent(), child) << c.name;
+        EXPECT_EQ(grandchild->getTag(), Node::kInvalidTag) << c.name;
+        EXPECT_EQ(root->getChildrenCount(), 1u) << c.name;
+        EXPECT_EQ(child->getChildrenCount(), 1u) << c.name;
+        EXPECT_EQ(other->getChildrenCount(), 0u) << c.name;
+    }
+}
+
+struct SearchCase {
+    const char* pattern;
+    std::vector<std::string> found;
+};
+
+TEST(NodeSearch, PatternsMatchWholeNamesAtTheAskedDepth) {
+    Harness h;
+    // root
+    //   part_1, part_1_dest, bg (z -1, drawn first), panel
+    //   panel: part_22, part_x!, deep
+    //   deep: part_A
+    Node* root = Node::create();
+    const auto add = [](Node* parent, const char* name, int z = 0) {
+        Node* node = Node::create();
+        parent->addChild(node, z, name);
+        return node;
+    };
+    add(root, "part_1");
+    add(root, "part_1_dest");
+    add(root, "bg", -1);
+    Node* panel = add(root, "panel");
+    add(panel, "part_22");
+    add(panel, "part_x!");
+    add(add(panel, "deep"), "part_A");
+
+    const SearchCase cases[] = {
+        {"//part_[[:alnum:]]+", {"part_1", "part_22", "part_A"}},
+        {"part_[[:alnum:]]+", {"part_1"}},
+        {"//part_[[:alnum:]]+_dest", {"part_1_dest"}},
+        {"//part_", {}},
+        {"//art_1", {}},
+        {"//b", {}},
+        {"//bg|deep", {"bg", "deep"}},
+        {"//(bg|panel)", {"bg", "panel"}},
+        {"//x*part_1", {"part_1"}},
+        {"//part_1?", {"part_1"}},
+        {"//part_x.", {"part_x!"}},
+        {"//.*_dest", {"part_1_dest"}},
+        {"deep", {}},
+    };
+    for (const SearchCase& c : cases) {
+        std::vector<std::string> found;
+        const bool stopped = root->findDescendants(c.pattern, [&](Node* node) {
+            found.push_back(node->getName());
+            return false;
+        });
+        EXPECT_FALSE(stopped) << c.pattern;
+        EXPECT_EQ(found, c.found) << c.pattern;
+    }
+
+    // The visit stops the search by returning true.
+    std::vector<std::string> found;
+    EXPECT_TRUE(root->findDescendants("//part_[[:alnum:]]+", [&](Node* node) {
+        found.push_back(node->getName());
+        return found.size() == 2;
+    }));
+    EXPECT_EQ(found, (std::vector<std::string>{"part_1", "part_22"}));
+
+    h.log().clear();
+    EXPECT_FALSE(root->findDescendants("//part_[", [](Node*) { return true; }));
+    EXPECT_EQ(h.log().lines().size(), 1u);
+    EXPECT_TRUE(h.log().contains("part_["));
+}
+
+TEST(NodeSearch, AVisitMayTakeNodesOutOfTheTree) {
+    Harness h;
+    Node* root = Node::create();
+    root->retain();
+    for (int i = 0; i < 4; ++i) {
+        Node* part = Node::create();
+        part->addChild(Node::create(), 0, "part_inner");
+        root->addChild(part, 0, "part_" + std::to_string(i));
+    }
+    AutoreleasePool::get().drain();
+    int visits = 0;
+    root->findDescendants("//part_.*", [&](Node* node) {
+        ++visits;
+        node->removeFromParent();
+        return false;
+    });
+    EXPECT_GT(visits, 0);
+    root->release();
+}
+
+TEST(NodeStage, HooksComeInTreeOrderAndSceneReplacementEndsTheOldSceneAfterTheFrame) {
+    std::vector<std::string> journal;
+    Harness h;
+    Scene* first = Scene::create();
+    Probe* a = Probe::make("a", &journal);
+    Probe* b = Probe::make("b", &journal);
+    a->addChild(b);
+    first->addChild(a);
+    h.run(first);
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter a", "enter b"}));
+    EXPECT_TRUE(b->isRunning());
+
+    journal.clear();
+    h.frames(1);  // the first scene gets its entrance when the frames start
+    EXPECT_EQ(journal, (std::vector<std::string>{"entrance a", "entrance b"}));
+
+    // A node added to a running scene gets both hooks at once.
+    journal.clear();
+    a->addChild(Probe::make("late", &journal));
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter late", "entrance late"}));
+
+    // While a child leaves, its parent is still on the stage (children leave first).
+    journal.clear();
+    bool parentRunningWhileChildLeft = false;
+    b->schedule([](float) {}, 1, "keep");
+    Scene* second = Scene::create();
+    second->addChild(Probe::make("c", &journal));
+    struct Watch : Node {
+        bool* seen = nullptr;
+        void onLeaveStage() override {
+            *seen = getParent()->isRunning();
+            Node::onLeaveStage();
+        }
+    };
+    auto* watch = new Watch();
+    watch->seen = &parentRunningWhileChildLeft;
+    watch->autorelease();
+    a->addChild(watch);
+    journal.clear();
+    h.run(second);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"leave a", "leave b", "leave late", "enter c", "entrance c"}));
+    EXPECT_TRUE(parentRunningWhileChildLeft);
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_FALSE(b->isScheduled("keep"));  // the old scene was cleaned up
+    EXPECT_EQ(Director::get().getRunningScene(), second);
+
+    journal.clear();
+    h.frames(1);  // the old scene is released with the frame's pool
+    EXPECT_EQ(journal, (std::vector<std::string>{"gone a", "gone b", "gone late"}));
+}
+
+TEST(NodeStage, RemovedNodesLeaveTheStageAndReenterWhenAddedAgain) {
+    std::vector<std::string> journal;
+    Harness h;
+    Scene* scene = Scene::create();
+    h.run(scene);
+    h.frames(1);
+    Probe* node = Probe::make("n", &journal);
+    node->retain();
+    scene->addChild(node);
+    scene->removeChild(node, false);
+    EXPECT_FALSE(node->isRunning());
+    scene->addChild(node);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"enter n", "entrance n", "leave n", "enter n", "entrance n"}));
+    EXPECT_EQ(node->getScene(), scene);
+    node->release();
+}
+
+}  // namespace
+}  // namespace ke

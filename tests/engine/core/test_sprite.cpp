@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/renderer.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite.h"
+#include "engine/testing/harness.h"
+
+namespace ke {
+namespace {
+
+using testing::Harness;
+namespace fs = std::filesystem;
+
+class RecordingRenderer : public Renderer {
+  public:
+    std::vector<PictureDraw> pictures;
+    struct RectDraw {
+        Rect local;
+        AffineTransform world;
+        Color4B color;
+    };
+    std::vector<RectDraw> rects;
+
+    void beginFrame(const Size&) override {}
+    void endFrame() override {}
+    void drawPicture(const PictureDraw& draw) override { pictures.push_back(draw); }
+    void drawRect(const Rect& local, const AffineTransform& world, const Color4B& color) override {
+        rects.push_back({local, world, color});
+    }
+    void drawText(const TextDraw&) override {}
+    void pushClip(const Rect&, const AffineTransform&) override {}
+    void popClip() override {}
+};
+
+std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (const uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<uint8_t>(v >> shift));
+        }
+    }
+    // bit depth, colour type, compression, filter, interlace, then a CRC nobody checks for a size
+    for (const uint8_t b : {8, 6, 0, 0, 0, 0, 0, 0, 0}) {
+        bytes.push_back(b);
+    }
+    return bytes;
+}
+
+class PictureFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("ke_sprite_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PictureFiles, APictureSizesItsSpriteFromThePngHeader) {
+    Harness h;
+    const std::string path = write("gun.png", pngHeader(300, 200));
+    Size size;
+    ASSERT_TRUE(PictureInfo::sizeOf(path, &size));
+    EXPECT_EQ(size, Size(300, 200));
+    Sprite* sprite = Sprite::create(path);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(300, 200));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(sprite->getSpriteFrame()->getPicture(), path);
+    EXPECT_TRUE(h.log().lines().empty());
+}
+
+TEST_F(PictureFiles, ABrokenOrMissingPictureIsOneLineNamingItAndNoSprite) {
+    std::vector<uint8_t> noIhdr = pngHeader(4, 4);
+    noIhdr[12] = 'X';
+    std::vector<uint8_t> notPng = pngHeader(4, 4);
+    notPng[1] = 'J';
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool create;
+    } cases[] = {
+        {"missing.png", {}, false},
+        {"short.png", {0x89, 'P', 'N', 'G'}, true},
+        {"fake.png", notPng, true},
+        {"noheader.png", noIhdr, true},
+        {"empty_size.png", pngHeader(0, 16), true},
+        {"huge.png", pngHeader(0x80000000u, 16), true},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        const std::string path = c.create ? write(c.name, c.bytes) : (dir_ / c.name).string();
+        Size size{7, 7};
+        EXPECT_FALSE(PictureInfo::sizeOf(path, &size)) << c.name;
+        EXPECT_EQ(size, Size(7, 7)) << c.name;
+        EXPECT_EQ(Sprite::create(path), nullptr) << c.name;
+        ASSERT_EQ(h.log().lines().size(), 2u) << c.name;  // one per attempt
+        EXPECT_TRUE(h.log().contains(c.name)) << h.log().lines()[0];
+    }
+}
+
+TEST(Sprite, FramesGiveTheSpriteTheirOriginalSize) {
+    Harness h;
+    SpriteFrameCache& cache = SpriteFrameCache::get();
+    cache.addSpriteFrame(SpriteFrame::create("ui.png", {0, 0, 30, 40}, false, {}, {50, 60}), "ui/btn.png");
+    cache.addSpriteFrame(SpriteFrame::create("ui.png", {30, 0, 40, 20}, true), "ui/turned.png");
+
+    Sprite* sprite = Sprite::createWithSpriteFrameName("ui/btn.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(50, 60));
+    sprite->setSpriteFrame("ui/turned.png");  // stored turned: 20 wide, 40 high on screen
+    EXPECT_EQ(sprite->getContentSize(), Size(20, 40));
+
+    h.log().clear();
+    sprite->setSpriteFrame("ui/none.png");
+    EXPECT_EQ(sprite->getSpriteFrame(), cache.getSpriteFrameByName("ui/turned.png"));
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("ui/none.png"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+    EXPECT_EQ(h.log().lines().size(), 3u);
+    EXPECT_TRUE(h.log().contains("ui/none.png"));
+
+    Sprite* empty = Sprite::create();
+    EXPECT_EQ(empty->getSpriteFrame(), nullptr);
+    EXPECT_EQ(empty->getContentSize(), Size());
+}
+
+TEST(Sprite, DrawsItsTrimmedFrameWhereTheUntrimmedOneWouldBe) {
+    Harness h;
+    Node* parent = Node::create();
+    parent->setOpacity(128);
+    Sprite* sprite = Sprite::createWithSpriteFrame(
+        SpriteFrame::create("sheet.png", {10, 20, 30, 40}, false, {5, -2}, {50, 60}));
+    sprite->setPosition(100, 100);
+    sprite->setFlippedX(true);
+    sprite->setColor({255, 0, 0});
+    parent->addChild(sprite);
+    Sprite* empty = Sprite::create();
+    parent->addChild(empty);
+
+    RecordingRenderer renderer;
+    parent->visit(renderer, AffineTransform::identity(), 255);
+    ASSERT_EQ(renderer.pictures.size(), 1u);
+    const PictureDraw& d = renderer.pictures[0];
+    EXPECT_EQ(d.picture, "sheet.png");
+    EXPECT_EQ(d.sourceRect, Rect(10, 20, 30, 40));
+    EXPECT_EQ(d.destRect, Rect(15, 8, 30, 40));  // centred in 50x60, moved by the offset
+    EXPECT_TRUE(d.flippedX);
+    EXPECT_EQ(d.color, (Color3B{255, 0, 0}));
+    EXPECT_EQ(d.opacity, 128);
+    EXPECT_EQ(d.world.apply({25, 30}), Vec2(100, 100));  // the centre sits on the position
+
+    // A sprite given another size stretches its frame over it.
+    sprite->setContentSize({100, 120});
+    renderer.pictures.clear();
+    parent->visit(renderer, AffineTransform::identity(), 255);
+    EXPECT_EQ(renderer.pictures.at(0).destRect, Rect(30, 16, 60, 80));
+}
+
+TEST(LayerColor, PaintsItsContentSizeInItsColourAtItsDisplayedOpacity) {
+    Harness h;
+    Node* parent = Node::create();
+    parent->setOpacity(128);
+    LayerColor* layer = LayerColor::create({10, 20, 30, 255}, 200, 100);
+    layer->setPosition(5, 6);
+    parent->addChild(layer);
+    LayerColor* full = LayerColor::create({0, 0, 0, 128});
+    EXPECT_EQ(full->getContentSize(), Size(1024, 768));
+    parent->addChild(full);
+
+    RecordingRenderer renderer;
+    parent->visit(renderer, AffineTransform::identity(), 255);
+    ASSERT_EQ(renderer.rects.size(), 2u);
+    EXPECT_EQ(renderer.rects[0].local, Rect(0, 0, 200, 100));
+    EXPECT_EQ(renderer.rects[0].color, (Color4B{10, 20, 30, 128}));
+    EXPECT_EQ(renderer.rects[0].world.apply({0, 0}), Vec2(5, 6));
+    EXPECT_EQ(renderer.rects[1].color, (Color4B{0, 0, 0, 64}));
+}
+
+TEST(Animation, FramesByNameSkipTheMissingAndTheCacheSharesThem) {
+    Harness h;
+    SpriteFrameCache& frames = SpriteFrameCache::get();
+    for (const char* name : {"enemy_1.png", "enemy_2.png"}) {
+        frames.addSpriteFrame(SpriteFrame::create("enemies.png", {0, 0, 8, 8}), name);
+    }
+    h.log().clear();
+    Animation* walk = Animation::createWithFrameNames({"enemy_1.png", "enemy_9.png", "enemy_2.png"}, 0.1f, 2);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->getFrames().size(), 2u);
+    EXPECT_EQ(walk->getFrames()[1].get(), frames.getSpriteFrameByName("enemy_2.png"));
+    EXPECT_FLOAT_EQ(walk->getDuration(), 0.2f);
+    EXPECT_EQ(walk->getLoops(), 2);
+    EXPECT_EQ(h.log().lines().size(), 1u);
+    EXPECT_TRUE(h.log().contains("enemy_9.png"));
+
+    EXPECT_EQ(Animation::createWithFrameNames({"nothing.png"}, 0.1f), nullptr);
+
+    AnimationCache::get().addAnimation(walk, "walk");
+    AutoreleasePool::get().drain();  // the cache holds it
+    EXPECT_EQ(AnimationCache::get().getAnimation("walk"), walk);
+    EXPECT_EQ(walk->getFrames().size(), 2u);
+    AnimationCache::get().removeAnimation("walk");
+    EXPECT_EQ(AnimationCache::get().getAnimation("walk"), nullptr);
+
+    EXPECT_FALSE(frames.isSheetLoaded("enemies.plist"));
+    frames.markSheetLoaded("enemies.plist");
+    EXPECT_TRUE(frames.isSheetLoaded("enemies.plist"));
+    frames.removeAllSpriteFrames();
+    EXPECT_FALSE(frames.isSheetLoaded("enemies.plist"));
+    EXPECT_FALSE(frames.hasSpriteFrame("enemy_1.png"));
+}
+
+}  // namespace
+}  // namespace ke
