@@ -10,7 +10,7 @@
 // saying what the line holds (values may be quoted; unknown words and keys are skipped):
 //
 //     common lineHeight=36 base=29
-//     page file="fonts/digits.png"            the glyph picture, relative to the font file's folder
+//     page file="digits.png"         the glyph picture, relative to the font file's folder
 //     char id=48 x=0 y=0 width=20 height=30 xoffset=0 yoffset=3 xadvance=22
 //
 // id is the Unicode code point; x, y, width, height its pixels in the picture (y down); xoffset and

@@ -51,8 +51,6 @@ class Widget : public Node {
 
   protected:
     Widget();
-    // Called when the held state changes (a button swaps its picture).
-    virtual void onHighlightChanged() {}
     // Touch handlers; a subclass that overrides them takes over the click rule.
     virtual bool onTouchBegan(Touch* touch);
     virtual void onTouchMoved(Touch* touch);
@@ -195,6 +193,7 @@ class ListView : public Layout {
 
     static ListView* create();
     bool init() override;
+    ~ListView() override;
 
     void setDirection(ListDirection direction);
     ListDirection getDirection() const { return direction_; }
@@ -256,16 +255,27 @@ class ListView : public Layout {
     int indexOf(const Node* node) const;
     Node* itemContaining(const Node* node) const;
     Node* itemAt(const Vec2& world) const;
-    Size contentExtent() const;
-    Vec2 clampOffset(const Vec2& offset) const;
-    Vec2 offsetShowing(size_t index) const;
+    // Scroll positions are kept as the distance scrolled from the start of the list.
+    float maxScroll() const;
+    float scrollOf(const Vec2& offset) const;
+    void applyScroll(float scrolled);
+    float startOf(size_t index) const;
+    void stopScrollingToItem();
     void sendSelection(ListSelection selection);
+    void sendScroll();
 
     Node* container_ = nullptr;  // a child of the list
     std::vector<Node*> items_;   // retained, in list order
     ListDirection direction_ = ListDirection::kVertical;
     float spacing_ = 0;
     bool scrolling_ = true;
+    float scrolled_ = 0;
+    float contentLength_ = 0;  // along the list's direction
+    // A scrollToItem in progress.
+    float scrollFrom_ = 0;
+    float scrollTarget_ = 0;
+    float scrollSeconds_ = 0;
+    float scrollElapsed_ = 0;
     int selectedIndex_ = -1;
     SelectionListener selectionListener_;
     ScrollListener scrollListener_;
