@@ -132,10 +132,9 @@ class EventDispatcherImpl final : public EventDispatcher {
                 continue;
             if (!listener->onTouchBegan(&active->touch))
                 continue;
-            // A listener removed inside its own began is never called again, but its claim still
-            // swallows the touch.
-            if (entry->listener)
-                active->claimers.push_back(entry);
+            // A listener removed inside its own began is never called again (its registration is
+            // dead), but its claim still swallows the touch.
+            active->claimers.push_back(entry);
             if (listener->isSwallowTouches())
                 break;
         }

@@ -155,18 +155,20 @@ TEST_F(CustomEvents, DeliverySurvivesListenersChangingDuringIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool acted = false;
-        const std::string label = "a";  // read after acting: the callback must still be alive
+        const std::string label = "a";
+        Node* nodeA = child("nodeA");
         a = events().addCustomListener(
             "hit",
-            [this, &c, &acted, label] {
+            [this, &c, &acted, label, nodeA] {
                 trace.push_back(label);
                 if (acted)
                     return;
                 acted = true;
                 c.act(*this);
-                EXPECT_EQ(label, "a");
+                // Read after acting: the listener and its node must still be alive.
+                EXPECT_EQ(label + nodeA->getName(), "anodeA");
             },
-            child("nodeA"));
+            nodeA);
         b = listen("hit", "b", child("nodeB"));
         listen("hit", "c");
         harness.frames(1);  // the parent and the dispatcher hold the only references

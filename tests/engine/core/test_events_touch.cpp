@@ -207,11 +207,11 @@ TEST_F(TouchEvents, OnlyTheStageAndTheEnabledFlagDecideWhoIsAsked) {
     parentHidden->setVisible(false);
     Node* underHidden = child(parentHidden, "underHidden");
     Node* leaving = child(scene, "leaving");
-    Node* notYetAdded = Node::create();
+    RefPtr<Node> notYetAdded = Node::create();  // kept alive until it joins the scene
     notYetAdded->setName("notYetAdded");
     Scene* otherScene = Scene::create();
     Node* elsewhere = child(otherScene, "elsewhere");
-    for (Node* node : {hidden, underHidden, leaving, notYetAdded, elsewhere}) listenOn(node);
+    for (Node* node : {hidden, underHidden, leaving, notYetAdded.get(), elsewhere}) listenOn(node);
     TouchListener* off = listenOn(child(scene, "off"));
     off->setEnabled(false);
 
@@ -221,10 +221,31 @@ TEST_F(TouchEvents, OnlyTheStageAndTheEnabledFlagDecideWhoIsAsked) {
 
     // Back on the stage, the paused listeners take part again.
     scene->addChild(leaving);
-    scene->addChild(notYetAdded);
+    scene->addChild(notYetAdded.get());
     off->setEnabled(true);
     leaving->release();
     EXPECT_EQ(asked(), (Trace{"notYetAdded", "leaving", "off", "underHidden", "hidden"}));
+}
+
+TEST_F(TouchEvents, ListenersPausedMidTouchHearNothingMore) {
+    RefPtr<Node> victim = child(scene, "victim", -1);
+    RefPtr<Node> detached = child(scene, "detached", 0);
+    TouchListener* dimmed = listenOn(child(scene, "dimmed", 1), Answer::kClaim);
+    listenOn(victim.get(), Answer::kClaim);
+    listenOn(detached.get(), Answer::kClaim);
+    TouchListener* top = listenOn(child(scene, "top", 2), Answer::kClaim);
+    top->onTouchBegan = [&](Touch*) {
+        trace.push_back("top:began");
+        victim->removeFromParent(false);  // found by this touch's walk, off the stage before its turn
+        return true;
+    };
+
+    harness.press({1, 1});
+    dimmed->setEnabled(false);
+    detached->removeFromParent(false);
+    harness.move({2, 2});
+    harness.release({2, 2});
+    EXPECT_EQ(trace, (Trace{"top:began", "dimmed:began", "detached:began", "top:moved", "top:ended"}));
 }
 
 TEST_F(TouchEvents, MisuseLogsAndChangesNothing) {
@@ -366,6 +387,91 @@ TEST_F(TouchEvents, HandlerMayReplaceTheRunningScene) {
     // The old scene is off the stage: its claimers hear nothing more, and its lower listener was skipped.
     EXPECT_EQ(trace, (Trace{"exit:began"}));
     EXPECT_EQ(asked(), (Trace{"newButton"}));
+}
+
+TEST_F(TouchEvents, TouchEndedFromInsideAHandlerGoesNoFurther) {
+    // Cancelled inside a began: nobody below is asked any more.
+    TouchListener* canceller = recorder("canceller", Answer::kClaim);
+    canceller->onTouchBegan = [this](Touch* touch) {
+        trace.push_back("canceller:began");
+        events().touchCancelled(touch->id, touch->location);
+        return true;
+    };
+    events().addTouchListenerWithFixedPriority(canceller, -1);
+    listenOn(child(scene, "below"), Answer::kClaim);
+    harness.press({1, 1});
+    harness.release({1, 1});
+    EXPECT_EQ(trace, (Trace{"canceller:began"}));
+    events().removeTouchListener(canceller);
+
+    // Ended inside a moved: the claimers hear the end, and no moved after it.
+    trace.clear();
+    TouchListener* ender = listenOn(child(scene, "ender"), Answer::kClaim);
+    ender->onTouchMoved = [this](Touch* touch) {
+        trace.push_back("ender:moved");
+        events().touchEnded(touch->id, touch->location);
+    };
+    harness.press({1, 1});
+    harness.move({2, 2});
+    harness.release({2, 2});
+    EXPECT_EQ(trace, (Trace{"ender:began", "below:began", "ender:moved", "ender:ended", "below:ended"}));
+}
+
+// A node that says when it is destroyed.
+class Watched : public Node {
+  public:
+    explicit Watched(bool& gone) : gone_(gone) {}
+    ~Watched() override { gone_ = true; }
+
+  private:
+    bool& gone_;
+};
+
+// A handler that holds the last reference to its node: dropping the listener destroys the node,
+// whose cleanup calls back into the dispatcher while it is still removing.
+TEST_F(TouchEvents, ListenersHoldingTheLastReferenceToTheirNodeCanBeRemovedEveryWay) {
+    struct Case {
+        const char* name;
+        bool touchHolds;  // the touch listener holds the node, else the custom one
+        std::function<void(TouchListener*, CustomListener*)> remove;
+    };
+    const Case cases[] = {
+        {"touch listener removed", true,
+         [](TouchListener* l, CustomListener*) { events().removeTouchListener(l); }},
+        {"custom listener removed", false,
+         [](TouchListener*, CustomListener* l) { events().removeCustomListener(l); }},
+        {"custom listeners of the name removed", false,
+         [](TouchListener*, CustomListener*) { events().removeCustomListeners("hit"); }},
+        {"all removed, touch holds", true,
+         [](TouchListener*, CustomListener*) { events().removeAllListeners(); }},
+        {"all removed, custom holds", false,
+         [](TouchListener*, CustomListener*) { events().removeAllListeners(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool gone = false;
+        auto* node = new Watched(gone);
+        scene->addChild(node);
+        node->release();  // the scene holds it for now
+        RefPtr<Node> held = c.touchHolds ? node : nullptr;
+        TouchListener* touch = recorder("touch", Answer::kClaim);
+        touch->onTouchEnded = [held](Touch*) {};
+        events().addTouchListenerWithSceneGraphPriority(touch, node);
+        held = c.touchHolds ? nullptr : node;
+        CustomListener* custom = events().addCustomListener(
+            "hit", [held] {}, node);
+        held = nullptr;
+        listenOn(child(scene, "bystander"), Answer::kClaim);
+        node->removeFromParent(false);  // now only a handler holds it
+        harness.frames(1);
+        ASSERT_FALSE(gone);
+
+        c.remove(touch, custom);
+        EXPECT_TRUE(gone);
+        events().removeAllListeners();
+        scene->removeAllChildren();
+        harness.frames(1);
+    }
 }
 
 TEST_F(TouchEvents, RemovingAllListenersSilencesATouchInProgress) {
