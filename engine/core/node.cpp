@@ -1,7 +1,9 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <memory>
 #include <regex>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/core/action.h"
@@ -66,6 +68,31 @@ std::string literalPrefix(const std::string& expression) {
         --end;
     }
     return expression.substr(0, end);
+}
+
+// Compiling an expression costs more than matching a whole screen's names with it, and screens
+// search with the same few patterns: the last few compiled ones are kept. Null for a bad one.
+std::shared_ptr<const std::regex> compiledNamePattern(const std::string& expression) {
+    static constexpr size_t kKept = 8;
+    static std::vector<std::pair<std::string, std::shared_ptr<const std::regex>>> kept;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].first == expression) {
+            std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return kept.front().second;
+        }
+    }
+    std::shared_ptr<const std::regex> compiled;
+    try {
+        compiled = std::make_shared<const std::regex>(expression, std::regex::extended);
+    } catch (const std::regex_error&) {
+        return nullptr;
+    }
+    if (kept.size() == kKept) {
+        kept.pop_back();
+    }
+    kept.insert(kept.begin(), {expression, compiled});
+    return compiled;
 }
 
 class NameSearch {
@@ -383,17 +410,15 @@ Scene* Node::getScene() const {
 bool Node::findDescendants(const std::string& pattern, const std::function<bool(Node*)>& visit) const {
     const bool everyDepth = pattern.starts_with("//");
     const std::string namePart = everyDepth ? pattern.substr(2) : pattern;
-    std::regex expression;
-    try {
-        expression.assign(namePart, std::regex::extended);
-    } catch (const std::regex_error& error) {
-        log("node '%s': bad name pattern '%s': %s", name_.c_str(), pattern.c_str(), error.what());
+    const std::shared_ptr<const std::regex> expression = compiledNamePattern(namePart);
+    if (!expression) {
+        log("node '%s': bad name pattern '%s'", name_.c_str(), pattern.c_str());
         return false;
     }
     if (!visit) {
         return false;
     }
-    NameSearch search(expression, literalPrefix(namePart), everyDepth, visit);
+    NameSearch search(*expression, literalPrefix(namePart), everyDepth, visit);
     return search.walk(this);
 }
 
