@@ -4,6 +4,11 @@ target_compile_options(ke_warnings INTERFACE -Wall -Wextra)
 if(KE_WERROR)
   target_compile_options(ke_warnings INTERFACE -Werror)
 endif()
+# GCC 12 reports -Wrestrict inside libstdc++'s own string code at -O2 (a known false positive);
+# keep it visible as a warning but do not fail the build on it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(ke_warnings INTERFACE -Wno-error=restrict)
+endif()
 
 if(KE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
