@@ -1,8 +1,5 @@
 #include "game/shell/GameApplication.h"
 
-#include <algorithm>
-#include <string>
-
 #include "engine/base/files.h"
 #include "game/shell/GamePresenter.h"
 
@@ -14,14 +11,6 @@ constexpr float kWindowZoom = 1.0f;
 constexpr ke::Size kDesignSize(1024, 768);
 constexpr float kFrameInterval = 0.016666668f;  // 60 frames per second
 constexpr const char* kSearchPaths[] = {"res", "res/ui"};
-
-void addSearchPathOnce(const std::string& path) {
-    ke::Files& files = ke::Files::get();
-    const std::vector<std::string>& paths = files.getSearchPaths();
-    if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
-        files.addSearchPath(path);
-    }
-}
 
 }  // namespace
 
@@ -50,9 +39,9 @@ bool GameApplication::onLaunched() {
     director.setDesignResolution(kDesignSize, fitPolicyFor(frame));
     director.setDisplayStats(false);
     director.setAnimationInterval(kFrameInterval);
-    // Appended after the engine's own paths; a second launch in the same process adds nothing.
+    // Appended after the engine's own paths, so bare names such as "logo.png" are found in the pack.
     for (const char* path : kSearchPaths) {
-        addSearchPathOnce(path);
+        ke::Files::get().addSearchPath(path);
     }
     GamePresenter::getInstance()->gameStart();
     return true;
