@@ -1,0 +1,325 @@
+// The action manager: order, stopping, tags, pausing off the stage, and steps that remove their
+// node, stop actions or replace the scene (run these under the sanitizers too).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/testing/harness.h"
+
+namespace ke {
+namespace {
+
+using testing::Harness;
+
+struct Stage {
+    Harness h;
+    Scene* scene = Scene::create();
+
+    Stage() { h.run(scene); }
+    template <typename T = Node>
+    T* add(T* node) {
+        scene->addChild(node);
+        return node;
+    }
+    Node* add() { return add(Node::create()); }
+};
+
+// A node that notes when it is destroyed.
+class Watched : public Node {
+  public:
+    static Watched* make(bool* gone) {
+        auto* node = new Watched();
+        node->gone_ = gone;
+        node->autorelease();
+        return node;
+    }
+    ~Watched() override { *gone_ = true; }
+
+  private:
+    bool* gone_ = nullptr;
+};
+
+// An action that counts how it is driven and ends after `steps` steps.
+class Probe : public Action {
+  public:
+    static Probe* make(int steps) {
+        auto* probe = new Probe();
+        probe->steps_ = steps;
+        probe->autorelease();
+        return probe;
+    }
+    void startWithTarget(Node* target) override {
+        Action::startWithTarget(target);
+        ++starts;
+    }
+    void stop() override {
+        Action::stop();
+        ++stops;
+    }
+    void step(float) override { ++stepped; }
+    void update(float) override {}
+    bool isDone() const override { return steps_ >= 0 && stepped >= steps_; }
+    float getDuration() const override { return steps_ < 0 ? -1.0f : 0.0f; }
+    Action* clone() const override { return make(steps_); }
+
+    int starts = 0;
+    int stops = 0;
+    int stepped = 0;
+
+  private:
+    int steps_ = 0;
+};
+
+TEST(ActionManager, ANodesActionsStepInTheOrderTheyWereRun) {
+    Stage stage;
+    Node* node = stage.add();
+    std::vector<int> order;
+    for (int i = 1; i <= 3; ++i) {
+        node->runAction(act::sequence({act::delay(0.05f), act::call([&order, i] { order.push_back(i); })}));
+    }
+    // Two absolute moves: the later one writes last each frame.
+    node->runAction(act::moveTo(1, {100, 0}));
+    node->runAction(act::moveTo(1, {0, 100}));
+    stage.h.frames(60);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(node->getPosition(), Vec2(0, 100));
+}
+
+TEST(ActionManager, EveryActionThatEndsOrIsStoppedGetsOneStop) {
+    const struct {
+        const char* name;
+        std::function<void(Node*, Probe*)> end;
+    } cases[] = {
+        {"finishes", [](Node*, Probe*) {}},
+        {"stopped alone", [](Node* node, Probe* probe) { node->stopAction(probe); }},
+        {"stopped with all", [](Node* node, Probe*) { node->stopAllActions(); }},
+        {"stopped by tag", [](Node* node, Probe*) { node->stopActionByTag(7); }},
+        {"node cleaned up", [](Node* node, Probe*) { node->removeFromParent(true); }},
+        {"director reset", [](Node*, Probe*) { Director::get().reset(); }},
+    };
+    for (const auto& c : cases) {
+        Stage stage;
+        Node* node = stage.add();
+        RefPtr<Probe> probe = Probe::make(3);
+        probe->setTag(7);
+        node->runAction(probe.get());
+        EXPECT_EQ(node->getActionByTag(7), probe.get()) << c.name;
+        stage.h.frames(1);
+        c.end(node, probe.get());
+        stage.h.frames(5);
+        EXPECT_EQ(probe->starts, 1) << c.name;
+        EXPECT_EQ(probe->stops, 1) << c.name;
+        EXPECT_EQ(probe->getTarget(), nullptr) << c.name;
+        EXPECT_EQ(probe->stepped, std::string(c.name) == "finishes" ? 3 : 1) << c.name;
+    }
+}
+
+TEST(ActionManager, TagsCountsAndStoppingOneAction) {
+    Stage stage;
+    Node* node = stage.add();
+    Action* slow = node->runAction(act::moveBy(10, {100, 0}));
+    Action* tagged = act::rotateBy(10, 90);
+    tagged->setTag(3);
+    node->runAction(tagged);
+    node->runAction(act::delay(0.5f));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 3u);
+    EXPECT_EQ(node->getActionByTag(3), tagged);
+    EXPECT_EQ(node->getActionByTag(4), nullptr);
+
+    node->stopAction(slow);
+    node->stopActionByTag(4);  // no such tag: nothing happens
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    stage.h.frames(30);  // the delay ends
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(node->getPositionX(), 0);
+    node->stopActionByTag(3);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getActionByTag(3), nullptr);
+
+    // The invalid tag stops nothing, with a log line.
+    node->runAction(act::delay(1));
+    node->stopActionByTag(Node::kInvalidTag);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_TRUE(stage.h.log().contains("invalid tag"));
+}
+
+TEST(ActionManager, AnActionRunsOnOneNodeAtATimeAndCanRunAgainOnceEnded) {
+    Stage stage;
+    Node* first = stage.add();
+    Node* second = stage.add();
+    RefPtr<Action> move = act::moveBy(0.5f, {10, 0});
+    first->runAction(move.get());
+    second->runAction(move.get());
+    EXPECT_TRUE(stage.h.log().contains("already running"));
+    EXPECT_EQ(second->getNumberOfRunningActions(), 0u);
+    stage.h.frames(30);
+    EXPECT_FLOAT_EQ(first->getPositionX(), 10);
+
+    // Ended: stopping it again changes nothing, running it again starts it afresh.
+    first->stopAction(move.get());
+    second->runAction(move.get());
+    stage.h.frames(30);
+    EXPECT_FLOAT_EQ(second->getPositionX(), 10);
+    EXPECT_FLOAT_EQ(first->getPositionX(), 10);
+}
+
+TEST(ActionManager, ANodeThatRemovesItselfInItsOwnStepLivesUntilTheStepReturned) {
+    const struct {
+        const char* name;
+        std::function<Action*(const bool* gone, bool* aliveAfter)> remove;
+    } cases[] = {
+        {"removeSelf", [](const bool*, bool*) { return act::removeSelf(); }},
+        {"call-function that goes on using its node",
+         [](const bool* gone, bool* aliveAfter) {
+             return act::callWithNode([gone, aliveAfter](Node* node) {
+                 node->removeFromParent(true);
+                 node->setPosition(1, 1);
+                 node->setVisible(false);
+                 *aliveAfter = !*gone;
+             });
+         }},
+        {"inside a spawn",
+         [](const bool*, bool*) {
+             return act::spawn({act::removeSelf(), act::delay(1)});
+         }},
+    };
+    for (const auto& c : cases) {
+        Stage stage;
+        bool gone = false;
+        bool aliveAfter = true;
+        bool after = false;
+        Node* node = stage.add(Watched::make(&gone));
+        node->runAction(act::sequence(
+            {act::delay(0.1f), c.remove(&gone, &aliveAfter), act::call([&] { after = true; })}));
+        stage.h.frames(6);  // removed in the last of these frames, destroyed when its step returned
+        EXPECT_TRUE(gone) << c.name;
+        EXPECT_TRUE(aliveAfter) << c.name;
+        EXPECT_FALSE(after) << c.name;  // the clean-up stopped the rest of the sequence
+        EXPECT_EQ(stage.scene->getChildrenCount(), 0u) << c.name;
+        stage.h.frames(60);
+    }
+}
+
+TEST(ActionManager, AStepMayStopAndRunActionsOfItsNodeAndOthers) {
+    Stage stage;
+    Node* self = stage.add();
+    Node* other = stage.add();
+    Node* later = stage.add();  // steps after self in the frame
+    bool rest = false;
+    other->runAction(act::moveBy(1, {60, 0}));
+    self->runAction(act::sequence({act::call([&] {
+                                       self->stopAllActions();
+                                       other->stopAllActions();
+                                       self->runAction(act::moveBy(1, {60, 0}));
+                                       later->runAction(act::moveBy(1, {60, 0}));
+                                   }),
+                                   act::call([&] { rest = true; })}));
+    stage.h.frames(1);
+    EXPECT_FALSE(rest);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    // Run during the frame's steps: their first step comes with the next frame.
+    EXPECT_EQ(self->getPositionX(), 0);
+    EXPECT_EQ(later->getPositionX(), 0);
+    stage.h.frames(60);
+    EXPECT_FLOAT_EQ(self->getPositionX(), 60);
+    EXPECT_FLOAT_EQ(later->getPositionX(), 60);
+    EXPECT_FLOAT_EQ(other->getPositionX(), 1);
+    EXPECT_FALSE(rest);
+}
+
+TEST(ActionManager, AStepMayRestartTheActionThatRunsIt) {
+    Stage stage;
+    Node* node = stage.add();
+    int calls = 0;
+    RefPtr<Action> loop;
+    loop = act::sequence({act::moveBy(0.1f, {1, 0}), act::call([&] {
+                              if (++calls < 3) {
+                                  node->stopAction(loop.get());
+                                  node->runAction(loop.get());
+                              }
+                          })});
+    node->runAction(loop.get());
+    stage.h.frames(60);
+    EXPECT_EQ(calls, 3);
+    EXPECT_NEAR(node->getPositionX(), 3, 1e-4);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    loop.reset();  // the sequence holds the function that holds it
+}
+
+TEST(ActionManager, AStepMayReplaceTheRunningScene) {
+    Stage stage;
+    bool oldGone = false;
+    Node* old = stage.add(Watched::make(&oldGone));
+    Scene* next = Scene::create();
+    Node* fresh = Node::create();
+    next->addChild(fresh);
+    bool oldRest = false;
+    old->runAction(act::sequence(
+        {act::call([&] { Director::get().replaceScene(next); }), act::call([&] { oldRest = true; })}));
+    old->runAction(act::moveBy(1, {10, 0}));
+    fresh->runAction(act::moveBy(1, {60, 0}));  // off the stage until the scene runs
+    stage.h.frames(1);
+    EXPECT_TRUE(oldGone);
+    EXPECT_FALSE(oldRest);
+    EXPECT_EQ(Director::get().getRunningScene(), next);
+    stage.h.frames(60);
+    EXPECT_NEAR(fresh->getPositionX(), 60, 1e-4);
+}
+
+TEST(ActionManager, ActionsOfANodeOffTheStageWait) {
+    Stage stage;
+    RefPtr<Node> keep = Node::create();
+    Node* node = keep.get();
+    node->runAction(act::moveBy(1, {60, 0}));
+    stage.h.frames(30);
+    EXPECT_EQ(node->getPositionX(), 0);  // never on the stage yet
+
+    stage.scene->addChild(node);
+    stage.h.frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-4);
+
+    node->removeFromParent(false);  // off the stage, actions kept
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    stage.h.frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-4);
+
+    stage.scene->addChild(node);
+    stage.h.frames(30);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+
+    // Children of a node that leaves wait too.
+    Node* parent = stage.add();
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->runAction(act::rotateBy(1, 60));
+    stage.h.frames(30);
+    RefPtr<Node> keepParent(parent);
+    parent->removeFromParent(false);
+    stage.h.frames(30);
+    EXPECT_NEAR(child->getRotation(), 30, 1e-4);
+}
+
+TEST(ActionManager, ANodeDestroyedWithRunningActionsTakesThemAlong) {
+    Stage stage;
+    bool gone = false;
+    Node* node = stage.add(Watched::make(&gone));
+    RefPtr<Probe> probe = Probe::make(-1);
+    node->runAction(probe.get());
+    node->runAction(act::blink(1, 3));
+    node->runAction(act::repeatForever(act::moveBy(1, {10, 0})));
+    stage.h.frames(3);
+    node->removeFromParent(false);  // no clean-up: the last reference goes at the end of the frame
+    stage.h.frames(3);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(probe->stops, 1);
+    EXPECT_EQ(probe->getTarget(), nullptr);
+    stage.h.frames(3);
+}
+
+}  // namespace
+}  // namespace ke
