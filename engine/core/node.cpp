@@ -343,10 +343,16 @@ void Node::removeAllChildren(bool cleanup) {
         }
     }
     // Children added by a leaving hook stay.
+    std::vector<const Node*> sorted;
+    sorted.reserve(leaving.size());
+    for (const RefPtr<Node>& child : leaving) {
+        sorted.push_back(child.get());
+    }
+    std::sort(sorted.begin(), sorted.end(), std::less<const Node*>());
     std::vector<Node*> gone;
     std::erase_if(children_, [&](Node* child) {
-        const bool wasThere = std::any_of(leaving.begin(), leaving.end(),
-                                          [child](const RefPtr<Node>& n) { return n.get() == child; });
+        const bool wasThere =
+            std::binary_search(sorted.begin(), sorted.end(), child, std::less<const Node*>());
         if (wasThere) {
             gone.push_back(child);
         }

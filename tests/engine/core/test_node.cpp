@@ -416,6 +416,14 @@ TEST(NodeStage, RemovedNodesLeaveTheStageAndReenterWhenAddedAgain) {
               (std::vector<std::string>{"enter n", "entrance n", "leave n", "enter n", "entrance n"}));
     EXPECT_EQ(node->getScene(), scene);
     node->release();
+
+    // Taking every child at once gives each its leaving hook and lets go of it.
+    scene->addChild(Probe::make("m", &journal));
+    AutoreleasePool::get().drain();
+    journal.clear();
+    scene->removeAllChildren();
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave n", "leave m", "gone n", "gone m"}));
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 }  // namespace
