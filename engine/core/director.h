@@ -71,7 +71,8 @@ public:
     // --- scenes
     // Makes scene the running scene (the first, or a replacement): the old one leaves the stage at
     // once and is released at the end of the frame; the new one enters the stage and gets its
-    // entrance when it starts (at once when the director is already running a scene).
+    // entrance when it starts, at the beginning of the next stepFrame (at once when the director is
+    // already running a scene). Null, the running scene or a scene with a parent: a log line.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }

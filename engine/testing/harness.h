@@ -23,9 +23,12 @@ public:
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
-    void run(Scene* scene);  // first scene or replacement
+    // First scene or replacement. A first scene gets its entrance with the next frame, a
+    // replacement at once.
+    void run(Scene* scene);
     void frames(int count);
-    // Steps whole frames until at least seconds of virtual time have passed.
+    // Steps whole frames until at least seconds of virtual time have passed (with the animation
+    // stopped, as many frames as that time would take).
     void seconds(double seconds);
     double time() const;
 
