@@ -14,12 +14,17 @@
 #include "engine/base/log.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
+#include "engine/ui/text.h"
 #include "engine/ui/timeline.h"
+#include "engine/ui/widgets.h"
 
 namespace ke {
 namespace {
 
 using Element = pugi::xml_node;
+
+// The size of a text that names none.
+constexpr float kDefaultFontSize = 24;
 
 // --- the file being read, for log lines
 
@@ -233,9 +238,197 @@ Node* makeSprite(const Source& source, Element element, const Attributes& attrib
     return sprite;
 }
 
+// A picture named by frame= or file=: the frame must be loaded, the file must exist. Anything else
+// logs one line (with the scene file's line) and gives no picture, so the widget stays empty.
+struct Picture {
+    std::string name;
+    PictureSource source = PictureSource::kFrame;
+    bool found = false;
+};
+
+bool pictureExists(const std::string& name, PictureSource source) {
+    return source == PictureSource::kFrame ? SpriteFrameCache::get().hasSpriteFrame(name)
+                                           : Files::get().exists(name);
+}
+
+void warnMissing(const Source& source, Element element, const std::string& name, PictureSource kind) {
+    source.warn(element,
+                kind == PictureSource::kFrame ? "no sprite frame \"%s\" is loaded (left out)"
+                                              : "no picture file \"%s\" (left out)",
+                name.c_str());
+}
+
+Picture findPicture(const Source& source, Element element, const Attributes& attributes,
+                    const char* frameAttribute, const char* fileAttribute) {
+    Picture picture;
+    if (attributes.has(frameAttribute)) {
+        picture.name = attributes.text(frameAttribute);
+        picture.source = PictureSource::kFrame;
+    } else if (attributes.has(fileAttribute)) {
+        picture.name = attributes.text(fileAttribute);
+        picture.source = PictureSource::kFile;
+    } else {
+        return picture;
+    }
+    picture.found = pictureExists(picture.name, picture.source);
+    if (!picture.found) {
+        warnMissing(source, element, picture.name, picture.source);
+    }
+    return picture;
+}
+
+// Attributes every widget kind takes besides the common ones.
+void applyWidget(Widget* widget, const Attributes& attributes) {
+    if (const auto touch = attributes.flag("touch")) {
+        widget->setTouchEnabled(*touch);
+    }
+}
+
+std::optional<TextAlign> readAlign(const Attributes& attributes) {
+    const std::optional<int> align = attributes.choice("align", {"left", "center", "right"});
+    if (!align) {
+        return std::nullopt;
+    }
+    return *align == 0 ? TextAlign::kLeft : *align == 1 ? TextAlign::kCenter : TextAlign::kRight;
+}
+
+constexpr std::string_view kImageAttributes[] = {"frame", "file", "touch"};
+Node* makeImage(const Source& source, Element element, const Attributes& attributes) {
+    const Picture picture = findPicture(source, element, attributes, "frame", "file");
+    ImageView* image = picture.found ? ImageView::create(picture.name, picture.source) : ImageView::create();
+    applyWidget(image, attributes);
+    return image;
+}
+
+constexpr std::string_view kTextAttributes[] = {"text", "font", "size", "align", "touch"};
+Node* makeText(const Source& source, Element element, const Attributes& attributes) {
+    const std::string font = attributes.text("font");
+    const std::string text = attributes.text("text");
+    const float size = attributes.number("size").value_or(kDefaultFontSize);
+    const bool fontFound = !font.empty() && Files::get().exists(font);
+    if (!fontFound) {
+        source.warn(element,
+                    font.empty() ? "<text> without a font%s (it measures as nothing)"
+                                 : "no font file \"%s\" (it measures as nothing)",
+                    font.c_str());
+    }
+    Label* label = fontFound ? Label::create(text, font, size) : nullptr;
+    if (!label) {
+        label = Label::create();
+        label->setFontSize(size);
+        label->setString(text);
+    }
+    if (const auto align = readAlign(attributes))
+        label->setHorizontalAlignment(*align);
+    applyWidget(label, attributes);
+    return label;
+}
+
+constexpr std::string_view kBitmapTextAttributes[] = {"text", "font", "align", "touch"};
+Node* makeBitmapText(const Source& source, Element element, const Attributes& attributes) {
+    const std::string font = attributes.text("font");
+    const std::string text = attributes.text("text");
+    const bool fontFound = !font.empty() && Files::get().exists(font);
+    if (!fontFound) {
+        source.warn(element,
+                    font.empty() ? "<bmtext> without a font%s (it measures as nothing)"
+                                 : "no bitmap-font file \"%s\" (it measures as nothing)",
+                    font.c_str());
+    }
+    BitmapLabel* label = fontFound ? BitmapLabel::create(text, font) : nullptr;
+    if (!label) {
+        label = BitmapLabel::create();
+        label->setString(text);
+    }
+    if (const auto align = readAlign(attributes))
+        label->setHorizontalAlignment(*align);
+    applyWidget(label, attributes);
+    return label;
+}
+
+constexpr std::string_view kButtonAttributes[] = {"normal", "pressed", "normalfile", "pressedfile", "touch"};
+Node* makeButton(const Source& source, Element element, const Attributes& attributes) {
+    const bool frames = attributes.has("normal") || attributes.has("pressed");
+    if (frames && (attributes.has("normalfile") || attributes.has("pressedfile"))) {
+        source.warn(element, "a button takes frames or files, not both (its files are ignored)");
+    }
+    const PictureSource kind = frames ? PictureSource::kFrame : PictureSource::kFile;
+    std::string normal = attributes.text(frames ? "normal" : "normalfile");
+    std::string pressed = attributes.text(frames ? "pressed" : "pressedfile");
+    for (std::string* name : {&normal, &pressed}) {
+        if (!name->empty() && !pictureExists(*name, kind)) {
+            warnMissing(source, element, *name, kind);
+            name->clear();
+        }
+    }
+    Button* button = Button::create();
+    if (!normal.empty()) {
+        button->loadPictures(normal, pressed, kind);
+    } else if (!pressed.empty()) {
+        source.warn(element, "a button without its normal picture shows nothing until pressed");
+        button->loadPictures(pressed, pressed, kind);
+    }
+    applyWidget(button, attributes);
+    return button;
+}
+
+constexpr std::string_view kLoadingBarAttributes[] = {"frame", "file", "percent", "direction", "touch"};
+Node* makeLoadingBar(const Source& source, Element element, const Attributes& attributes) {
+    const Picture picture = findPicture(source, element, attributes, "frame", "file");
+    LoadingBar* bar = LoadingBar::create();
+    if (picture.found) {
+        bar->loadPicture(picture.name, picture.source);
+    }
+    if (const auto percent = attributes.number("percent"))
+        bar->setPercent(*percent);
+    if (const auto direction = attributes.choice("direction", {"left", "right"})) {
+        bar->setDirection(*direction == 0 ? BarDirection::kLeftToRight : BarDirection::kRightToLeft);
+    }
+    applyWidget(bar, attributes);
+    return bar;
+}
+
+void applyPanel(Layout* panel, const Attributes& attributes) {
+    if (const auto background = attributes.colour("background"))
+        panel->setBackgroundColor(*background);
+    if (const auto clip = attributes.flag("clip"))
+        panel->setClippingEnabled(*clip);
+    applyWidget(panel, attributes);
+}
+
+constexpr std::string_view kLayoutAttributes[] = {"background", "clip", "touch"};
+Node* makeLayout(const Source&, Element, const Attributes& attributes) {
+    Layout* layout = Layout::create();
+    applyPanel(layout, attributes);
+    return layout;
+}
+
+constexpr std::string_view kListAttributes[] = {"direction",  "spacing", "scroll",
+                                                "background", "clip",    "touch"};
+Node* makeList(const Source&, Element, const Attributes& attributes) {
+    ListView* list = ListView::create();
+    if (const auto direction = attributes.choice("direction", {"vertical", "horizontal"})) {
+        list->setDirection(*direction == 0 ? ListDirection::kVertical : ListDirection::kHorizontal);
+    }
+    if (const auto spacing = attributes.number("spacing"))
+        list->setItemSpacing(*spacing);
+    if (const auto scroll = attributes.flag("scroll"))
+        list->setScrollingEnabled(*scroll);
+    applyPanel(list, attributes);
+    return list;
+}
+
 const Kind kKinds[] = {
     {"node", {}, makePlain},
     {"sprite", kSpriteAttributes, makeSprite},
+    {"image", kImageAttributes, makeImage},
+    {"text", kTextAttributes, makeText},
+    {"bmtext", kBitmapTextAttributes, makeBitmapText},
+    {"button", kButtonAttributes, makeButton},
+    {"loadingbar", kLoadingBarAttributes, makeLoadingBar},
+    {"listview", kListAttributes, makeList},
+    {"layout", kLayoutAttributes, makeLayout},
+    {"panel", kLayoutAttributes, makeLayout},
 };
 
 const Kind* findKind(std::string_view element) {
@@ -284,7 +477,11 @@ class TreeBuilder {
                 continue;
             }
             Node* built = build(child, depth + 1);
-            node->addChild(built, built->getLocalZOrder());
+            if (auto* list = dynamic_cast<ListView*>(node)) {
+                list->pushBackCustomItem(built);  // a list's children are its items
+            } else {
+                node->addChild(built, built->getLocalZOrder());
+            }
         }
         return node;
     }
