@@ -89,8 +89,9 @@ class Fonts {
     // Whether the font can be read. A font that failed before logs again here, so that every
     // label given it says so once.
     bool check(const std::string& fontFile) {
-        const Face* face = find(fontFile);
-        if (face && !face->face) {
+        bool firstLook = false;
+        const Face* face = find(fontFile, &firstLook);
+        if (face && !face->face && !firstLook) {
             log("font '%s': cannot be read; its text measures zero", fontFile.c_str());
         }
         return face && face->face;
@@ -146,7 +147,7 @@ class Fonts {
     }
 
     // The face of a font file, read on first use; null when the file is missing.
-    Face* find(const std::string& fontFile) {
+    Face* find(const std::string& fontFile, bool* firstLook = nullptr) {
         if (!library_ || fontFile.empty()) {
             return nullptr;
         }
@@ -156,6 +157,9 @@ class Fonts {
             return &it->second;
         }
         Face& entry = faces_[key];
+        if (firstLook) {
+            *firstLook = true;  // whatever goes wrong below logs its own line
+        }
         std::optional<std::vector<uint8_t>> bytes = Files::get().readBytes(fontFile);  // logs when missing
         if (!bytes) {
             return &entry;

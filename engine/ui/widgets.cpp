@@ -159,6 +159,7 @@ void Widget::cleanup() {
     unregisterListener();
     setHighlighted(false);
     if (ListView* host = std::exchange(hostList_, nullptr)) {
+        host->itemTouchCancelled();  // the press went with this widget
         host->release();
     }
 }
