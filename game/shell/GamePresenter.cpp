@@ -1,0 +1,91 @@
+#include "game/shell/GamePresenter.h"
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "game/services/TovikManager.h"
+#include "game/shell/LoadingScene.h"
+#include "game/shell/LogoScene.h"
+#include "game/shell/MainScene.h"
+
+namespace {
+
+// Made with the game's static objects, before the entry hook runs; lives until the process ends.
+GamePresenter* const thePresenter = new GamePresenter();
+
+enum SceneId : int {
+    kLoading = 100,
+    kMainMenu = 101,
+    kAssembly = 102,
+    kChooser = 103,
+    kMiniGameOne = 104,
+    kMiniGameTwo = 105,
+    kMiniGameFour = 107,
+    kMiniGameFive = 108,
+    kMainMenuFromAssembly = 200,
+    kChooserFromAssembly = 201,
+    kMainMenuFromChooser = 202,
+    kMainMenuFromSettings = 203,
+};
+
+ke::Scene* buildScene(int id) {
+    switch (id) {
+        case kLoading:
+            return LoadingScene::createScene();
+        case kMainMenu:
+        case kMainMenuFromAssembly:
+        case kMainMenuFromChooser:
+        case kMainMenuFromSettings:
+            return MainScene::createScene();
+        case kAssembly: {
+            // Read at every request, so a new configuration counts from the next tap on equip.
+            const std::string assembleFile = TovikManager::getInstance()->getAssembleXml();
+            if (assembleFile.empty()) {
+                return nullptr;
+            }
+            // The assembly scene is wired here when it lands: AssembleScene::createScene(assembleFile).
+            return nullptr;
+        }
+        case kChooser:
+        case kChooserFromAssembly:
+            // The mini-game chooser is wired here when it lands: MiniGameScene::createScene().
+            return nullptr;
+        case kMiniGameOne:
+            // Wired when hostage rescue lands: MiniGameOne::createScene().
+            return nullptr;
+        case kMiniGameTwo:
+            // Wired when shooting training lands: MiniGameTwo::createScene().
+            return nullptr;
+        case kMiniGameFour:
+            // Wired when mini game four lands: MiniGameFour::createScene().
+            return nullptr;
+        case kMiniGameFive:
+            // Wired when mini game five lands: MiniGameFive::createScene().
+            return nullptr;
+        default:
+            // There is no mini game three (106); every other id leaves the screen as it is.
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+GamePresenter* GamePresenter::getInstance() {
+    return thePresenter;
+}
+
+void GamePresenter::gameStart() {
+    TovikManager::getInstance()->init();
+    if (ke::Scene* logo = LogoScene::createScene()) {
+        ke::Director::get().runWithScene(logo);
+    }
+}
+
+void GamePresenter::switchScene(int id) {
+    ke::log("presenting .... [%d]", id);
+    if (ke::Scene* scene = buildScene(id)) {
+        ke::Director::get().replaceScene(scene);
+    }
+}
