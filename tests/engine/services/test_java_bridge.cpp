@@ -1,0 +1,113 @@
+// The bridge in a process without a Java VM, as the game runs in most tests and with --no-jvm.
+// The bridge against a real VM is tested in tests/host.
+#include "engine/services/java_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/log.h"
+#include "engine/services/utf16.h"
+
+namespace ke {
+namespace {
+
+constexpr const char* kHost = "com/tovikgames/brasketh/quarlton/AppActivity";
+constexpr const char* kAnalytics = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V";
+
+TEST(JavaBridgeWithoutVM, EveryCallIsALoggedNoOpThatTheObserverStillSees) {
+    JavaBridge& bridge = JavaBridge::get();
+    ASSERT_FALSE(bridge.hasVM());
+    std::vector<std::string> seen;
+    bridge.setObserver([&](const JavaCall& call) {
+        std::string line = std::string(call.method);
+        for (const JavaArg& arg : call.args) {
+            line += ' ' +
+                    (arg.isText() ? '"' + std::string(arg.getText()) + '"' : std::to_string(arg.getNumber()));
+        }
+        seen.push_back(line + (call.delivered ? " delivered" : " dropped"));
+    });
+    LogCapture capture;
+    const std::string label;
+    EXPECT_FALSE(bridge.callStaticVoid(kHost, "openRate", "()V"));
+    EXPECT_FALSE(
+        bridge.callStaticVoid(kHost, "analytics", kAnalytics, "MAIN", std::string("SETTING"), label, 0));
+    bridge.setObserver(nullptr);
+
+    EXPECT_EQ(
+        capture.lines(),
+        (std::vector<std::string>{
+            "java: com/tovikgames/brasketh/quarlton/AppActivity.openRate()V: no Java VM; nothing called",
+            "java: com/tovikgames/brasketh/quarlton/AppActivity.analytics(Ljava/lang/String;Ljava/lang/"
+            "String;Ljava/lang/String;I)V: no Java VM; nothing called",
+        }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"openRate dropped",
+                                              "analytics \"MAIN\" \"SETTING\" \"\" 0 dropped"}));
+}
+
+TEST(JavaBridgeWithoutVM, ArgumentsThatDoNotFitTheSignatureNeverReachTheVM) {
+    struct Case {
+        const char* what;
+        bool called;
+        std::string fault;
+    };
+    LogCapture capture;
+    JavaBridge& bridge = JavaBridge::get();
+    const Case cases[] = {
+        {"an address beyond a signature without arguments",
+         bridge.callStaticVoid(kHost, "gotoDeveloper", "()V", "https://example.com"),
+         "given 1 arguments for a signature that takes 0"},
+        {"too few", bridge.callStaticVoid(kHost, "analytics", kAnalytics, "MAIN", "SETTING"),
+         "given 2 arguments for a signature that takes 4"},
+        {"an int for a text", bridge.callStaticVoid(kHost, "analytics", kAnalytics, "MAIN", "SETTING", 5, 0),
+         "argument 3 is an int where the signature takes a String"},
+        {"a text for an int",
+         bridge.callStaticVoid(kHost, "analytics", kAnalytics, "MAIN", "SETTING", "", "0"),
+         "argument 4 is a text where the signature takes an int"},
+        {"a result", bridge.callStaticVoid(kHost, "getName", "()Ljava/lang/String;"),
+         "only String and int arguments and a void result can be passed"},
+        {"another argument kind", bridge.callStaticVoid(kHost, "vibrate", "(J)V", 5),
+         "only String and int arguments and a void result can be passed"},
+        {"not a signature", bridge.callStaticVoid(kHost, "openRate", "V"),
+         "only String and int arguments and a void result can be passed"},
+    };
+    ASSERT_EQ(capture.lines().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FALSE(cases[i].called) << cases[i].what;
+        EXPECT_NE(capture.lines()[i].find(": " + cases[i].fault + "; nothing called"), std::string::npos)
+            << cases[i].what << ": " << capture.lines()[i];
+    }
+}
+
+TEST(Utf16, EveryCharacterArrivesIntactAndInvalidBytesAreReplaced) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"empty", "", u""},
+        {"ascii", "MAIN", u"MAIN"},
+        {"two and three bytes", "é—€", u"é—€"},
+        {"beyond the basic plane", "🎯𝄞", u"\U0001F3AF\U0001D11E"},
+        {"highest character", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"nul inside", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"stray continuation", "a\x80z", u"a\uFFFDz"},
+        {"cut-off sequence at the end", "ok\xE2\x82", u"ok\uFFFD"},
+        {"cut-off sequence before ascii", "\xF0\x9F\x8Ex", u"\uFFFDx"},
+        {"over-long slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"over-long three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"invalid lead bytes", "\xF5\xFF", u"\uFFFD\uFFFD"},
+        {"modified utf-8 nul", "\xC0\x80", u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16) << c.what;
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToUtf16(utf16ToUtf8(c.utf16)), c.utf16) << c.what;
+    }
+    EXPECT_EQ(utf16ToUtf8(u"\xD83Dx"), "\xEF\xBF\xBDx");  // a lone surrogate
+}
+
+}  // namespace
+}  // namespace ke
