@@ -1,0 +1,132 @@
+"""Placeholder art: flat shapes with a readable label, drawn the same way on every run.
+
+Every picture and sprite-sheet frame of the game starts life here until an artist replaces it.
+The shapes say what a thing is (a button, a switch, a ring that visibly turns), the label says
+which thing it is, so a screenshot of any screen can be read without the real art.
+"""
+
+import os
+
+from PIL import Image, ImageDraw, ImageFont
+
+FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+SHAPES = ("box", "round", "pill", "circle", "ring", "label")
+
+
+class ArtError(Exception):
+    pass
+
+
+def parse_colour(text):
+    """'#rrggbb' or '#rrggbbaa' to an RGBA tuple."""
+    digits = text[1:] if text.startswith("#") else ""
+    if len(digits) not in (6, 8):
+        raise ArtError(f"bad colour {text!r}: want #rrggbb or #rrggbbaa")
+    try:
+        values = [int(digits[i:i + 2], 16) for i in range(0, len(digits), 2)]
+    except ValueError:
+        raise ArtError(f"bad colour {text!r}") from None
+    if len(values) == 3:
+        values.append(255)
+    return tuple(values)
+
+
+def darker(colour, factor=0.55):
+    r, g, b, a = colour
+    return (int(r * factor), int(g * factor), int(b * factor), a)
+
+
+def read_table(path, columns):
+    """Rows of a whitespace-separated list: `columns` fields, then the label (the rest of the line).
+
+    Lines that are empty or start with '#' are skipped. A '|' in a label breaks the line.
+    Returns (line number, fields, label) tuples."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            stripped = line.strip()
+            if not stripped or stripped.startswith("#"):
+                continue
+            parts = stripped.split(None, columns)
+            if len(parts) < columns:
+                raise ArtError(f"{path}:{number}: want {columns} fields and a label")
+            label = parts[columns] if len(parts) > columns else ""
+            rows.append((number, parts[:columns], label.replace("|", "\n")))
+    return rows
+
+
+def parse_frame_row(path, number, fields):
+    """name width height shape colour, checked."""
+    name, width, height, shape, colour = fields
+    try:
+        size = (int(width), int(height))
+    except ValueError:
+        raise ArtError(f"{path}:{number}: width and height must be whole numbers") from None
+    if not (1 <= size[0] <= 4096 and 1 <= size[1] <= 4096):
+        raise ArtError(f"{path}:{number}: size {size[0]}x{size[1]} out of range 1..4096")
+    if shape not in SHAPES:
+        raise ArtError(f"{path}:{number}: unknown shape {shape!r} (one of {', '.join(SHAPES)})")
+    try:
+        fill = parse_colour(colour)
+    except ArtError as e:
+        raise ArtError(f"{path}:{number}: {e}") from None
+    return name, size, shape, fill
+
+
+def _fit_font(draw, text, box_w, box_h):
+    """The largest font size (down to 8) at which text fits the box."""
+    size = max(8, int(box_h * 0.5))
+    while True:
+        font = ImageFont.truetype(FONT_PATH, size)
+        left, top, right, bottom = draw.multiline_textbbox((0, 0), text, font=font, align="center",
+                                                           stroke_width=max(1, size // 14))
+        if (right - left <= box_w and bottom - top <= box_h) or size <= 8:
+            return font, (left, top, right, bottom)
+        size -= 1
+
+
+def draw_placeholder(size, shape, fill, label):
+    """An RGBA picture of the shape in the colour with the label centred on it."""
+    w, h = size
+    image = Image.new("RGBA", size, (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    edge = darker(fill)
+    line = max(2, min(w, h) // 24)
+    if shape == "box":
+        draw.rectangle([0, 0, w - 1, h - 1], fill=fill, outline=edge, width=line)
+    elif shape == "round":
+        draw.rounded_rectangle([0, 0, w - 1, h - 1], radius=min(w, h) // 5, fill=fill, outline=edge,
+                               width=line)
+    elif shape == "pill":
+        draw.rounded_rectangle([0, 0, w - 1, h - 1], radius=min(w, h) // 2, fill=fill, outline=edge,
+                               width=line)
+    elif shape == "circle":
+        draw.ellipse([0, 0, w - 1, h - 1], fill=fill, outline=edge, width=line)
+    elif shape == "ring":
+        # An open ring with a knob at its gap, so its turning shows on screen.
+        thickness = max(4, min(w, h) // 9)
+        box = [thickness // 2, thickness // 2, w - 1 - thickness // 2, h - 1 - thickness // 2]
+        draw.arc(box, start=-60, end=240, fill=fill, width=thickness)
+        knob = thickness
+        cx, cy = w // 2, thickness // 2
+        draw.ellipse([cx - knob, cy - knob // 2, cx + knob, cy + knob * 3 // 2], fill=edge)
+    # "label": the text alone on a clear background.
+    if label:
+        margin = max(2, min(w, h) // 10)
+        box_w, box_h = w - 2 * margin, h - 2 * margin
+        if shape == "circle":
+            box_w = int(w * 0.7)
+        if shape == "ring":
+            box_w, box_h = int(w * 0.55), int(h * 0.4)
+        font, (left, top, right, bottom) = _fit_font(draw, label, max(1, box_w), max(1, box_h))
+        x = (w - (right - left)) / 2 - left
+        y = (h - (bottom - top)) / 2 - top
+        stroke = max(1, font.size // 14)
+        draw.multiline_text((x, y), label, font=font, fill=(255, 255, 255, 255), align="center",
+                            stroke_width=stroke, stroke_fill=(20, 20, 20, 255))
+    return image
+
+
+def save_png(image, path):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    image.save(path, format="PNG", optimize=False)
