@@ -201,11 +201,11 @@ TEST(ListView, RemovingItemsKeepsTheSelectionOnTheSameItem) {
     ListOnStage t;
     t.harness.tap(kOnItem1);
     ASSERT_EQ(t.list->getCurSelectedIndex(), 1);
-    Node* selected = t.list->getItem(1);
+    const RefPtr<Node> selected = t.list->getItem(1);
 
     t.list->removeItem(0);
     EXPECT_EQ(t.list->getCurSelectedIndex(), 0);
-    EXPECT_EQ(t.list->getItem(0), selected);
+    EXPECT_EQ(t.list->getItem(0), selected.get());
     t.list->insertCustomItem(Node::create(), 0);
     EXPECT_EQ(t.list->getCurSelectedIndex(), 1);
     t.list->removeItem(1);
