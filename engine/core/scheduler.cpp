@@ -199,7 +199,9 @@ class FrameScheduler final : public Scheduler {
         }
     }
 
-    // Dead entries are dropped only between ticks, never under a running callback.
+    // Dead entries are dropped only between ticks, never under a running callback. A dropped
+    // callback may hold the last reference to a node whose end unschedules more: the lists are
+    // whole again before any callback is destroyed.
     void compactIfIdle() {
         if (ticking_ > 0) {
             return;
@@ -212,8 +214,16 @@ class FrameScheduler final : public Scheduler {
             deadUpdates_ = 0;
         }
         if (deadTimers_ > 0) {
-            std::erase_if(timers_, [](const std::unique_ptr<Timer>& t) { return !t->live; });
+            std::vector<std::unique_ptr<Timer>> kept;
+            std::vector<std::unique_ptr<Timer>> dropped;
+            for (std::unique_ptr<Timer>& timer : timers_) {
+                (timer->live ? kept : dropped).push_back(std::move(timer));
+            }
+            timers_.swap(kept);
             deadTimers_ = 0;
+            ++ticking_;
+            dropped.clear();
+            --ticking_;
         }
     }
 

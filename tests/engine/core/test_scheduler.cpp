@@ -263,6 +263,21 @@ TEST(Scheduler, ANodeDroppedWithoutCleanupTakesItsCallbacksWithIt) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(Scheduler, DroppingACallbackThatHoldsTheLastReferenceToAScheduledNodeIsSafe) {
+    Stage stage;
+    bool heldGone = false;
+    Ticker* held = Ticker::make(nullptr, &heldGone);
+    held->scheduleUpdate();
+    held->schedule([](float) {}, 1, "own");
+    Node* keeper = Node::create();
+    stage.scene->addChild(keeper);
+    keeper->schedule([hold = RefPtr<Node>(held)](float) {}, 0, 0, 0, "once");
+    AutoreleasePool::get().drain();  // the callback holds the only reference to held
+    stage.h.frames(2);
+    EXPECT_TRUE(heldGone);
+    EXPECT_FALSE(keeper->isScheduled("once"));
+}
+
 TEST(Scheduler, SchedulesThatCannotRunAreRefusedWithALine) {
     Stage stage;
     Node* node = Node::create();
