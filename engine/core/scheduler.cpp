@@ -82,7 +82,10 @@ class FrameScheduler final : public Scheduler {
                 interval, repeat, delay);
             return;
         }
-        unschedule(node, key);
+        // The old callback is destroyed only once the new one is in: it may hold the node.
+        if (Timer* old = find(node, key)) {
+            kill(*old);
+        }
         auto timer = std::make_unique<Timer>();
         timer->node = node;
         timer->key = key;
@@ -91,6 +94,7 @@ class FrameScheduler final : public Scheduler {
         timer->firstDue = delay > 0 ? delay : interval;
         timer->repeat = repeat;
         timers_.push_back(std::move(timer));
+        compactIfWasteful();
     }
 
     void unschedule(Node* node, const std::string& key) override {
