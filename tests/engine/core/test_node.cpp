@@ -357,12 +357,14 @@ TEST(NodeStage, HooksComeInTreeOrderAndSceneReplacementEndsTheOldSceneAfterTheFr
     a->addChild(b);
     first->addChild(a);
     h.run(first);
-    EXPECT_EQ(journal, (std::vector<std::string>{"enter a", "enter b"}));
+    first->addChild(Probe::make("early", &journal));  // on the stage before the scene's entrance
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter a", "enter b", "enter early"}));
     EXPECT_TRUE(b->isRunning());
 
     journal.clear();
-    h.frames(1);  // the first scene gets its entrance when the frames start
-    EXPECT_EQ(journal, (std::vector<std::string>{"entrance a", "entrance b"}));
+    h.frames(1);  // the first scene gets its entrance when the frames start, each node once
+    h.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"entrance a", "entrance b", "entrance early"}));
 
     // A node added to a running scene gets both hooks at once.
     journal.clear();
@@ -388,8 +390,8 @@ TEST(NodeStage, HooksComeInTreeOrderAndSceneReplacementEndsTheOldSceneAfterTheFr
     a->addChild(watch);
     journal.clear();
     h.run(second);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"leave a", "leave b", "leave late", "enter c", "entrance c"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave a", "leave b", "leave late", "leave early", "enter c",
+                                                 "entrance c"}));
     EXPECT_TRUE(parentRunningWhileChildLeft);
     EXPECT_FALSE(a->isRunning());
     EXPECT_FALSE(b->isScheduled("keep"));  // the old scene was cleaned up
@@ -397,7 +399,7 @@ TEST(NodeStage, HooksComeInTreeOrderAndSceneReplacementEndsTheOldSceneAfterTheFr
 
     journal.clear();
     h.frames(1);  // the old scene is released with the frame's pool
-    EXPECT_EQ(journal, (std::vector<std::string>{"gone a", "gone b", "gone late"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"gone a", "gone b", "gone late", "gone early"}));
 }
 
 TEST(NodeStage, RemovedNodesLeaveTheStageAndReenterWhenAddedAgain) {
