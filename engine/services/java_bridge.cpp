@@ -107,6 +107,7 @@ void keepClassLoader(JavaBridge::State& state, JNIEnv* env) {
     clearException(env);
     if (current && getLoader && loadClass) {
         jobject me = env->CallStaticObjectMethod(thread, current);
+        clearException(env);
         jobject found = me ? env->CallObjectMethod(me, getLoader) : nullptr;
         clearException(env);
         if (found) {
@@ -225,7 +226,8 @@ void JavaBridge::setObserver(Observer observer) {
     state_->observer = std::move(observer);
 }
 
-bool JavaBridge::startEmbeddedVM(const std::vector<std::string>& classPath) {
+bool JavaBridge::startEmbeddedVM(const std::vector<std::string>& classPath,
+                                 const std::vector<std::string>& extra) {
     if (state_->vm) {
         return true;
     }
@@ -256,16 +258,17 @@ bool JavaBridge::startEmbeddedVM(const std::vector<std::string>& classPath) {
             joined += (i ? ":" : "") + classPath[i];
         }
         // -Xrs leaves SIGINT and SIGTERM to the game; the host classes need no window system.
-        std::string options[] = {joined, "-Xrs", "-Djava.awt.headless=true", "-XX:+UseSerialGC"};
-        JavaVMOption vmOptions[std::size(options)];
-        for (size_t i = 0; i < std::size(options); ++i) {
+        std::vector<std::string> options = {joined, "-Xrs", "-Djava.awt.headless=true", "-XX:+UseSerialGC"};
+        options.insert(options.end(), extra.begin(), extra.end());
+        std::vector<JavaVMOption> vmOptions(options.size());
+        for (size_t i = 0; i < options.size(); ++i) {
             vmOptions[i].optionString = options[i].data();
             vmOptions[i].extraInfo = nullptr;
         }
         JavaVMInitArgs arguments{};
         arguments.version = JNI_VERSION_1_8;
-        arguments.nOptions = static_cast<jint>(std::size(options));
-        arguments.options = vmOptions;
+        arguments.nOptions = static_cast<jint>(vmOptions.size());
+        arguments.options = vmOptions.data();
         arguments.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* env = nullptr;
         const jint status = create(&vm, reinterpret_cast<void**>(&env), &arguments);

@@ -56,7 +56,9 @@ class JavaBridge {
     // at $JAVA_HOME, /usr/lib/jvm/default-java and /usr/lib/jvm/java-17-openjdk-amd64. A process
     // has at most one VM: once one is up this only returns true. False (one log line) when no VM
     // can be started; every host call is then a logged no-op.
-    bool startEmbeddedVM(const std::vector<std::string>& classPath);
+    // options are handed to the VM as they are (e.g. "-Xcheck:jni", "-Xmx64m").
+    bool startEmbeddedVM(const std::vector<std::string>& classPath,
+                         const std::vector<std::string>& options = {});
     bool hasVM() const;
 
     // Calls the public static void method of classPath (slashes: "com/example/Host") named method
