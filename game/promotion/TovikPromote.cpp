@@ -1,0 +1,131 @@
+#include "game/promotion/TovikPromote.h"
+
+#include "engine/base/log.h"
+#include "engine/base/ref.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "game/services/TovikManager.h"
+
+namespace {
+
+constexpr float kRestScale = 1.0f;
+constexpr float kPressedScale = 1.1f;
+constexpr float kPressSeconds = 0.1f;
+// The idle breath: down to 80 % and back (0.8 x 1.25 = 1), 0.8 s each way.
+constexpr float kBreathInFactor = 0.8f;
+constexpr float kBreathOutFactor = 1.25f;
+constexpr float kBreathSeconds = 0.8f;
+// The ghost that flies to the middle of the screen before the portal opens.
+constexpr float kGhostSeconds = 0.5f;
+constexpr float kGhostScale = 10.0f;
+
+// The badge's own two motions carry tags so that restarting the breath replaces them instead of
+// piling up: breaths started on top of each other multiply and shrink the badge out of reach.
+constexpr int kBreathActionTag = 9101;
+constexpr int kPressActionTag = 9102;
+
+}  // namespace
+
+TovikPromote* TovikPromote::create() {
+    return ke::makeAutoreleased<TovikPromote>();
+}
+
+TovikPromote* TovikPromote::create(std::string picture) {
+    TovikPromote* badge = create();
+    if (!badge) {
+        return nullptr;
+    }
+    ke::Size size;
+    if (!ke::PictureInfo::sizeOf(picture, &size)) {
+        ke::log("promotion badge: picture '%s' is missing; no badge is shown", picture.c_str());
+        return nullptr;
+    }
+    badge->setSpriteFrame(ke::SpriteFrame::create(picture, {0, 0, size.width, size.height}));
+    return badge;
+}
+
+bool TovikPromote::init() {
+    if (!ke::Sprite::init()) {
+        return false;
+    }
+    listener_ = ke::TouchListener::create();
+    listener_->retain();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](ke::Touch* touch) { return onTouchBegan(touch); };
+    listener_->onTouchMoved = [this](ke::Touch* touch) { onTouchMoved(touch); };
+    listener_->onTouchEnded = [this](ke::Touch* touch) { onTouchEnded(touch); };
+    ke::Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(listener_, this);
+    return true;
+}
+
+TovikPromote::~TovikPromote() {
+    // The node's own teardown takes the listener off the dispatcher.
+    if (listener_) {
+        listener_->release();
+    }
+}
+
+void TovikPromote::onEntranceFinished() {
+    ke::Sprite::onEntranceFinished();
+    actionBegin();
+}
+
+void TovikPromote::actionBegin() {
+    stopActionByTag(kBreathActionTag);
+    stopActionByTag(kPressActionTag);
+    setScale(kRestScale);
+    ke::Action* breath = ke::act::repeatForever(ke::act::sequence(
+        {ke::act::ease(ke::Ease::kCubicIn, ke::act::scaleBy(kBreathSeconds, kBreathInFactor)),
+         ke::act::ease(ke::Ease::kCubicOut, ke::act::scaleBy(kBreathSeconds, kBreathOutFactor))}));
+    breath->setTag(kBreathActionTag);
+    runAction(breath);
+}
+
+bool TovikPromote::containsTouchPoint(const ke::Touch* touch) const {
+    const ke::Rect hit(convertToWorldSpace(ke::Vec2(0, 0)), getBoundingBox().size);
+    return hit.containsPoint(touch->getLocation());
+}
+
+bool TovikPromote::onTouchBegan(ke::Touch* touch) {
+    if (!containsTouchPoint(touch)) {
+        return false;
+    }
+    stopAllActions();
+    setScale(kRestScale);
+    ke::Action* press = ke::act::scaleTo(kPressSeconds, kPressedScale);
+    press->setTag(kPressActionTag);
+    runAction(press);
+    return true;
+}
+
+void TovikPromote::onTouchMoved(ke::Touch* touch) {
+    if (!containsTouchPoint(touch)) {
+        actionBegin();
+    }
+}
+
+void TovikPromote::onTouchEnded(ke::Touch* touch) {
+    if (!containsTouchPoint(touch)) {
+        return;
+    }
+    actionBegin();
+
+    ke::Sprite* ghost = ke::Sprite::createWithSpriteFrame(getSpriteFrame());
+    if (!ghost) {
+        return;
+    }
+    const ke::Size box = getBoundingBox().size;
+    ghost->setPosition(box.width / 2, box.height / 2);
+    addChild(ghost);
+
+    const ke::Size visibleSize = ke::Director::get().getVisibleSize();
+    const ke::Vec2 target = convertToNodeSpace({visibleSize.width / 2, visibleSize.height / 2});
+    // Removing the ghost ends its own actions, so the portal is asked for first, in the same frame.
+    ghost->runAction(ke::act::sequence({
+        ke::act::spawn({ke::act::scaleTo(kGhostSeconds, kGhostScale), ke::act::fadeTo(kGhostSeconds, 0),
+                        ke::act::moveTo(kGhostSeconds, target)}),
+        ke::act::call([] { TovikManager::getInstance()->openURL1(); }),
+        ke::act::removeSelf(),
+    }));
+}
