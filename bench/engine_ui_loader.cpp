@@ -17,8 +17,11 @@
 
 namespace {
 
-// A screen-like file: panels of sprites, pictures, texts and markers, 300 nodes in all, and a
-// timeline of 40 tracks over three animations.
+// The font every screen's text uses (a copy of this one ships as fonts/lintsec_.ttf).
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A screen-like file: panels of sprites, buttons, pictures, texts and markers, 300 nodes in all,
+// and a timeline of 40 tracks over three animations.
 std::string screenText() {
     std::string text = "<scene>\n<node name=\"root\" width=\"1024\" height=\"768\">\n";
     int nodes = 1;
@@ -28,7 +31,15 @@ std::string screenText() {
         ++nodes;
         for (int i = 0; i < 9 && nodes < 300; ++i, ++nodes) {
             const std::string name = "item_" + std::to_string(panel) + "_" + std::to_string(i);
-            if (i % 3 == 0) {
+            if (i == 1) {
+                text += "    <text name=\"" + name + "\" font=\"" + kFont + "\" size=\"24\" text=\"Panel " +
+                        std::to_string(panel) + "\" color=\"#ffe080\"/>\n";
+            } else if (i == 2) {
+                text += "    <button name=\"" + name +
+                        "\" normal=\"ui/icon_0.png\" pressed=\"ui/icon_1.png\"/>\n";
+            } else if (i == 4) {
+                text += "    <image name=\"" + name + "\" frame=\"ui/icon_4.png\" touch=\"true\"/>\n";
+            } else if (i % 3 == 0) {
                 text += "    <sprite name=\"" + name + "\" frame=\"ui/icon_" + std::to_string(i) +
                         ".png\" x=\"10\" y=\"20\" scale=\"0.8\" opacity=\"200\" z=\"2\"/>\n";
             } else {

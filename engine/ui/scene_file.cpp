@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
@@ -44,6 +45,16 @@ class Source {
     }
     int lineOf(Element element) const { return lineAt(element.offset_debug()); }
 
+    // Whether a resource file exists, asked once per name for the whole file: a screen names
+    // the same font and pictures many times over, and every question is a walk of the search paths.
+    bool fileExists(const std::string& name) const {
+        const auto it = exists_.find(name);
+        if (it != exists_.end()) {
+            return it->second;
+        }
+        return exists_.emplace(name, Files::get().exists(name)).first->second;
+    }
+
     // One log line: "file:line: what".
     void warn(Element element, const char* format, ...) const __attribute__((format(printf, 3, 4))) {
         char what[400];
@@ -57,6 +68,7 @@ class Source {
   private:
     std::string_view text_;
     const std::string& name_;
+    mutable std::unordered_map<std::string, bool> exists_;
 };
 
 // --- attribute values
@@ -131,26 +143,35 @@ std::optional<Color4B> parseColor(std::string_view s) {
 }
 
 // Reads an element's attributes, logging each value it cannot read (the attribute is then left out).
+// Each reader takes the attribute's name, or the attribute itself when the caller walks them.
 class Attributes {
   public:
+    using Attribute = pugi::xml_attribute;
+
     Attributes(const Source& source, Element element) : source_(source), element_(element) {}
 
     bool has(const char* name) const { return !element_.attribute(name).empty(); }
     const char* text(const char* name, const char* fallback = "") const {
-        const pugi::xml_attribute a = element_.attribute(name);
+        const Attribute a = element_.attribute(name);
         return a.empty() ? fallback : a.value();
     }
-    std::optional<float> number(const char* name) const { return read(name, parseFloat, "a number"); }
-    std::optional<int> integer(const char* name) const { return read(name, parseInt, "a whole number"); }
-    std::optional<bool> flag(const char* name) const { return read(name, parseBool, "true or false"); }
-    std::optional<Vec2> pair(const char* name) const { return read(name, parsePair, "two numbers \"a,b\""); }
-    std::optional<Color4B> colour(const char* name) const {
-        return read(name, parseColor, "a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    std::optional<float> number(const char* name) const { return number(element_.attribute(name)); }
+    std::optional<int> integer(const char* name) const { return integer(element_.attribute(name)); }
+    std::optional<bool> flag(const char* name) const { return flag(element_.attribute(name)); }
+    std::optional<Color4B> colour(const char* name) const { return colour(element_.attribute(name)); }
+    std::optional<uint8_t> byte(const char* name) const { return byte(element_.attribute(name)); }
+
+    std::optional<float> number(Attribute a) const { return read(a, parseFloat, "a number"); }
+    std::optional<int> integer(Attribute a) const { return read(a, parseInt, "a whole number"); }
+    std::optional<bool> flag(Attribute a) const { return read(a, parseBool, "true or false"); }
+    std::optional<Vec2> pair(Attribute a) const { return read(a, parsePair, "two numbers \"a,b\""); }
+    std::optional<Color4B> colour(Attribute a) const {
+        return read(a, parseColor, "a colour \"#rrggbb\" or \"#rrggbbaa\"");
     }
-    std::optional<uint8_t> byte(const char* name) const {
-        const std::optional<int> value = integer(name);
+    std::optional<uint8_t> byte(Attribute a) const {
+        const std::optional<int> value = integer(a);
         if (value && (*value < 0 || *value > 255)) {
-            source_.warn(element_, "%s=\"%d\" on <%s> is not 0 to 255 (ignored)", name, *value,
+            source_.warn(element_, "%s=\"%d\" on <%s> is not 0 to 255 (ignored)", a.name(), *value,
                          element_.name());
             return std::nullopt;
         }
@@ -158,7 +179,7 @@ class Attributes {
     }
     // One of the listed words; index into words.
     std::optional<int> choice(const char* name, std::initializer_list<const char*> words) const {
-        const pugi::xml_attribute a = element_.attribute(name);
+        const Attribute a = element_.attribute(name);
         if (a.empty()) {
             return std::nullopt;
         }
@@ -176,15 +197,14 @@ class Attributes {
 
   private:
     template <typename Parse>
-    auto read(const char* name, Parse parse, const char* what) const -> decltype(parse(std::string_view())) {
-        const pugi::xml_attribute a = element_.attribute(name);
+    auto read(Attribute a, Parse parse, const char* what) const -> decltype(parse(std::string_view())) {
         if (a.empty()) {
             return std::nullopt;
         }
         auto value = parse(a.value());
         if (!value) {
-            source_.warn(element_, "%s=\"%s\" on <%s> is not %s (ignored)", name, a.value(), element_.name(),
-                         what);
+            source_.warn(element_, "%s=\"%s\" on <%s> is not %s (ignored)", a.name(), a.value(),
+                         element_.name(), what);
         }
         return value;
     }
@@ -197,9 +217,37 @@ class Attributes {
 
 using Names = std::span<const std::string_view>;
 
-constexpr std::string_view kCommonAttributes[] = {"name",     "tag",     "x",       "y",      "anchor",
-                                                  "width",    "height",  "scale",   "scalex", "scaley",
-                                                  "rotation", "opacity", "visible", "z",      "color"};
+// The attributes every kind takes, in the order of kCommonAttributes.
+enum Common {
+    kName,
+    kTag,
+    kX,
+    kY,
+    kAnchor,
+    kWidth,
+    kHeight,
+    kScale,
+    kScaleX,
+    kScaleY,
+    kRotation,
+    kOpacity,
+    kVisible,
+    kZ,
+    kColor,
+    kCommonCount
+};
+constexpr std::string_view kCommonAttributes[kCommonCount] = {
+    "name",   "tag",    "x",        "y",       "anchor",  "width", "height", "scale",
+    "scalex", "scaley", "rotation", "opacity", "visible", "z",     "color"};
+
+int commonIndex(std::string_view name) {
+    for (int i = 0; i < kCommonCount; ++i) {
+        if (kCommonAttributes[i] == name) {
+            return i;
+        }
+    }
+    return -1;
+}
 
 struct Kind {
     std::string_view element;
@@ -223,7 +271,7 @@ Node* makeSprite(const Source& source, Element element, const Attributes& attrib
         }
     } else if (attributes.has("file")) {
         const std::string file = attributes.text("file");
-        if (Files::get().exists(file)) {
+        if (source.fileExists(file)) {
             sprite = Sprite::create(file);
         } else {
             source.warn(element, "no picture file \"%s\" (empty sprite)", file.c_str());
@@ -246,9 +294,9 @@ struct Picture {
     bool found = false;
 };
 
-bool pictureExists(const std::string& name, PictureSource source) {
-    return source == PictureSource::kFrame ? SpriteFrameCache::get().hasSpriteFrame(name)
-                                           : Files::get().exists(name);
+bool pictureExists(const Source& source, const std::string& name, PictureSource kind) {
+    return kind == PictureSource::kFrame ? SpriteFrameCache::get().hasSpriteFrame(name)
+                                         : source.fileExists(name);
 }
 
 void warnMissing(const Source& source, Element element, const std::string& name, PictureSource kind) {
@@ -270,7 +318,7 @@ Picture findPicture(const Source& source, Element element, const Attributes& att
     } else {
         return picture;
     }
-    picture.found = pictureExists(picture.name, picture.source);
+    picture.found = pictureExists(source, picture.name, picture.source);
     if (!picture.found) {
         warnMissing(source, element, picture.name, picture.source);
     }
@@ -305,7 +353,7 @@ Node* makeText(const Source& source, Element element, const Attributes& attribut
     const std::string font = attributes.text("font");
     const std::string text = attributes.text("text");
     const float size = attributes.number("size").value_or(kDefaultFontSize);
-    const bool fontFound = !font.empty() && Files::get().exists(font);
+    const bool fontFound = !font.empty() && source.fileExists(font);
     if (!fontFound) {
         source.warn(element,
                     font.empty() ? "<text> without a font%s (it measures as nothing)"
@@ -328,7 +376,7 @@ constexpr std::string_view kBitmapTextAttributes[] = {"text", "font", "align", "
 Node* makeBitmapText(const Source& source, Element element, const Attributes& attributes) {
     const std::string font = attributes.text("font");
     const std::string text = attributes.text("text");
-    const bool fontFound = !font.empty() && Files::get().exists(font);
+    const bool fontFound = !font.empty() && source.fileExists(font);
     if (!fontFound) {
         source.warn(element,
                     font.empty() ? "<bmtext> without a font%s (it measures as nothing)"
@@ -356,7 +404,7 @@ Node* makeButton(const Source& source, Element element, const Attributes& attrib
     std::string normal = attributes.text(frames ? "normal" : "normalfile");
     std::string pressed = attributes.text(frames ? "pressed" : "pressedfile");
     for (std::string* name : {&normal, &pressed}) {
-        if (!name->empty() && !pictureExists(*name, kind)) {
+        if (!name->empty() && !pictureExists(source, *name, kind)) {
             warnMissing(source, element, *name, kind);
             name->clear();
         }
@@ -457,13 +505,17 @@ class TreeBuilder {
             source_.warn(element, "unknown node kind <%s> (built as a plain node)", element.name());
         }
         const Attributes attributes(source_, element);
+        // One walk over the attributes: the common ones are picked out, unknown ones reported.
+        pugi::xml_attribute common[kCommonCount];
         for (const pugi::xml_attribute a : element.attributes()) {
-            if (!listed(kCommonAttributes, a.name()) && !(kind && listed(kind->attributes, a.name()))) {
+            if (const int index = commonIndex(a.name()); index >= 0) {
+                common[index] = a;
+            } else if (!(kind && listed(kind->attributes, a.name()))) {
                 source_.warn(element, "unknown attribute %s on <%s> (ignored)", a.name(), element.name());
             }
         }
         Node* node = kind ? kind->make(source_, element, attributes) : Node::create();
-        applyCommon(node, attributes);
+        applyCommon(node, attributes, common);
         for (Element child = element.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) {
                 continue;
@@ -487,39 +539,52 @@ class TreeBuilder {
     }
 
   private:
-    void applyCommon(Node* node, const Attributes& a) const {
-        if (a.has("name"))
-            node->setName(a.text("name"));
-        if (const auto tag = a.integer("tag"))
+    static void applyCommon(Node* node, const Attributes& a,
+                            const pugi::xml_attribute (&common)[kCommonCount]) {
+        if (common[kName]) {
+            node->setName(common[kName].value());
+        }
+        if (const auto tag = a.integer(common[kTag])) {
             node->setTag(*tag);
-        const auto width = a.number("width");
-        const auto height = a.number("height");
+        }
+        const auto width = a.number(common[kWidth]);
+        const auto height = a.number(common[kHeight]);
         if (width || height) {
             const Size size = node->getContentSize();
             node->setContentSize({width.value_or(size.width), height.value_or(size.height)});
         }
-        if (const auto anchor = a.pair("anchor"))
+        if (const auto anchor = a.pair(common[kAnchor])) {
             node->setAnchorPoint(*anchor);
-        const auto x = a.number("x");
-        const auto y = a.number("y");
-        if (x || y)
+        }
+        const auto x = a.number(common[kX]);
+        const auto y = a.number(common[kY]);
+        if (x || y) {
             node->setPosition(x.value_or(node->getPositionX()), y.value_or(node->getPositionY()));
-        if (const auto scale = a.number("scale"))
+        }
+        if (const auto scale = a.number(common[kScale])) {
             node->setScale(*scale);
-        if (const auto sx = a.number("scalex"))
+        }
+        if (const auto sx = a.number(common[kScaleX])) {
             node->setScaleX(*sx);
-        if (const auto sy = a.number("scaley"))
+        }
+        if (const auto sy = a.number(common[kScaleY])) {
             node->setScaleY(*sy);
-        if (const auto rotation = a.number("rotation"))
+        }
+        if (const auto rotation = a.number(common[kRotation])) {
             node->setRotation(*rotation);
-        if (const auto opacity = a.byte("opacity"))
+        }
+        if (const auto opacity = a.byte(common[kOpacity])) {
             node->setOpacity(*opacity);
-        if (const auto visible = a.flag("visible"))
+        }
+        if (const auto visible = a.flag(common[kVisible])) {
             node->setVisible(*visible);
-        if (const auto z = a.integer("z"))
+        }
+        if (const auto z = a.integer(common[kZ])) {
             node->setLocalZOrder(*z);
-        if (const auto colour = a.colour("color"))
+        }
+        if (const auto colour = a.colour(common[kColor])) {
             node->setColor({colour->r, colour->g, colour->b});
+        }
     }
 
     const Source& source_;
