@@ -1,5 +1,7 @@
 package com.tovikgames.brasketh.quarlton;
 
+import java.nio.charset.StandardCharsets;
+
 /**
  * The host activity the game's native code calls for everything beyond the engine: advertisements,
  * the rating page, the maker's store and portal pages and analytics events.
@@ -48,8 +50,10 @@ public final class AppActivity {
         say("analytics " + category + " " + action + " " + quoted(label) + " " + value);
     }
 
+    // Always UTF-8, whatever the machine's locale: a label may be any text.
     private static void say(String request) {
-        System.out.println("host " + request);
+        byte[] line = ("host " + request + "\n").getBytes(StandardCharsets.UTF_8);
+        System.out.write(line, 0, line.length);
         System.out.flush();
     }
 
