@@ -1,7 +1,9 @@
 // The Java bridge against a real JVM started inside the test process. kestrine.hosttest.Recorder
 // keeps what each call received; the tests read it back through JNI.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,3 +194,14 @@ TEST_F(JavaBridgeJvm, ASecondStartKeepsTheRunningVM) {
 
 }  // namespace
 }  // namespace ke
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    // The VM's threads run until the process ends, and the leak checker's exit-time scan cannot
+    // stop them (it crashes on them): leave without the exit-time checks. The bridge's own memory
+    // is leak-checked by the engine services tests, which run without a VM.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+}
