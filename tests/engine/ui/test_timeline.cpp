@@ -199,39 +199,44 @@ TEST_F(TimelineTest, CallbacksCanBeReplacedAndCleared) {
 }
 
 TEST_F(TimelineTest, CallbackMayChangeCourseSafely) {
+    enum class After { kPlaying, kStopped, kGone };  // the timeline once the frames have run
     struct Case {
         const char* name;
         // What the callback does on its first call; calls counts every call.
         std::function<void(TimelineTest&, Timeline*)> onEnd;
         int expectedCalls;  // after 100 frames of a looped 10-frame pass
-        bool stillPlaying;
+        After after;
     };
     const Case cases[] = {
-        {"replaces itself", [](TimelineTest&, Timeline* t) { t->setLastFrameCallback([] {}); }, 1, true},
-        {"stops", [](TimelineTest&, Timeline* t) { t->stop(); }, 1, false},
-        {"plays a single pass", [](TimelineTest&, Timeline* t) { t->play("back", false); }, 2, false},
+        {"replaces itself", [](TimelineTest&, Timeline* t) { t->setLastFrameCallback([] {}); }, 1,
+         After::kPlaying},
+        {"stops", [](TimelineTest&, Timeline* t) { t->stop(); }, 1, After::kStopped},
+        {"plays a single pass", [](TimelineTest&, Timeline* t) { t->play("back", false); }, 2,
+         After::kStopped},
+        // Nothing else holds the node or its timeline: both go while the callback runs.
         {"removes its node", [](TimelineTest& f, Timeline*) { f.harness_.find("root")->removeFromParent(); },
-         1, false},
-        {"replaces the scene", [](TimelineTest& f, Timeline*) { f.harness_.run(Scene::create()); }, 1, false},
+         1, After::kGone},
+        {"replaces the scene", [](TimelineTest& f, Timeline*) { f.harness_.run(Scene::create()); }, 1,
+         After::kGone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         harness_.run(scene_ = Scene::create());
-        RefPtr<Timeline> timeline = stageTimeline();  // kept to ask it afterwards
+        Timeline* timeline = stageTimeline();
         int calls = 0;
         bool first = true;
         TimelineTest& fixture = *this;
-        timeline->setLastFrameCallback([&, t = timeline.get()] {
+        timeline->setLastFrameCallback([&, timeline] {
             ++calls;
             if (std::exchange(first, false)) {
-                c.onEnd(fixture, t);
+                c.onEnd(fixture, timeline);
             }
         });
         timeline->play("back", true);
         harness_.frames(100);
         EXPECT_EQ(calls, c.expectedCalls);
-        if (c.stillPlaying) {
-            EXPECT_TRUE(timeline->isPlaying());
+        if (c.after != After::kGone) {
+            EXPECT_EQ(timeline->isPlaying(), c.after == After::kPlaying);
         }
     }
 }
