@@ -6,7 +6,6 @@
 // the same frame and a sequence of steps ends within one frame of the sum of their lengths.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -36,60 +35,71 @@ void addElapsed(double* elapsed, float dt) {
     }
 }
 
-// The steps of a composite and whether each has started or ended.
+// The steps of a composite, their lengths and whether each has started or ended, side by side
+// in one block (a frame reads them for a thousand sprites).
 class Steps {
   public:
-    explicit Steps(std::vector<RefPtr<Action>> steps) : steps_(std::move(steps)), phases_(steps_.size()) {}
-
-    size_t size() const { return steps_.size(); }
-    Action* operator[](size_t i) const { return steps_[i].get(); }
-    bool isRunning(size_t i) const { return phases_[i] == Phase::kRunning; }
-    bool isIdle(size_t i) const { return phases_[i] == Phase::kIdle; }
-
-    void reset() { std::fill(phases_.begin(), phases_.end(), Phase::kIdle); }
-    void begin(size_t i, Node* target) {
-        phases_[i] = Phase::kRunning;
-        steps_[i]->startWithTarget(target);
-    }
-    void end(size_t i) {
-        if (phases_[i] == Phase::kRunning) {
-            phases_[i] = Phase::kStopped;
-            steps_[i]->stop();
+    explicit Steps(const std::vector<RefPtr<Action>>& steps) {
+        items_.reserve(steps.size());
+        double end = 0;
+        for (const RefPtr<Action>& step : steps) {
+            const double length = lengthOf(step.get());
+            end += length;
+            items_.push_back({step, length, end, Phase::kIdle});
         }
     }
-    void endAll() {
-        for (size_t i = 0; i < steps_.size(); ++i) {
-            end(i);
+
+    size_t size() const { return items_.size(); }
+    Action* operator[](size_t i) const { return items_[i].action.get(); }
+    double length(size_t i) const { return items_[i].length; }
+    // When step i ends, counted from the start of the first step, each step taking its length.
+    double end(size_t i) const { return items_[i].end; }
+    bool isRunning(size_t i) const { return items_[i].phase == Phase::kRunning; }
+    bool isIdle(size_t i) const { return items_[i].phase == Phase::kIdle; }
+
+    void reset() {
+        for (Item& item : items_) {
+            item.phase = Phase::kIdle;
+        }
+    }
+    void begin(size_t i, Node* target) {
+        items_[i].phase = Phase::kRunning;
+        items_[i].action->startWithTarget(target);
+    }
+    void finish(size_t i) {
+        if (items_[i].phase == Phase::kRunning) {
+            items_[i].phase = Phase::kStopped;
+            items_[i].action->stop();
+        }
+    }
+    void finishAll() {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            finish(i);
         }
     }
     std::vector<RefPtr<Action>> cloneAll() const {
         std::vector<RefPtr<Action>> copies;
-        copies.reserve(steps_.size());
-        for (const RefPtr<Action>& step : steps_) {
-            copies.emplace_back(step->clone());
+        copies.reserve(items_.size());
+        for (const Item& item : items_) {
+            copies.emplace_back(item.action->clone());
         }
         return copies;
     }
 
   private:
-    std::vector<RefPtr<Action>> steps_;
-    std::vector<Phase> phases_;
+    struct Item {
+        RefPtr<Action> action;
+        double length;
+        double end;
+        Phase phase;
+    };
+    std::vector<Item> items_;
 };
 
 class Sequence final : public EngineAction {
   public:
-    explicit Sequence(std::vector<RefPtr<Action>> steps) : steps_(std::move(steps)) {
-        double end = 0;
-        for (size_t i = 0; i < steps_.size(); ++i) {
-            end += lengthOf(steps_[i]);
-            ends_.push_back(end);
-        }
-        total_ = end;
-        neverEnds_ = steps_[steps_.size() - 1]->getDuration() < 0;
-        if (neverEnds_) {
-            ends_.back() = std::numeric_limits<double>::infinity();
-        }
-    }
+    explicit Sequence(const std::vector<RefPtr<Action>>& steps)
+        : steps_(steps), total_(steps_.end(steps_.size() - 1)), neverEnds_(steps.back()->getDuration() < 0) {}
 
     void startWithTarget(Node* target) override {
         EngineAction::startWithTarget(target);
@@ -101,7 +111,7 @@ class Sequence final : public EngineAction {
     }
 
     void stop() override {
-        steps_.endAll();
+        steps_.finishAll();
         EngineAction::stop();
     }
 
@@ -120,8 +130,8 @@ class Sequence final : public EngineAction {
             if (getRun() != run || !current->isDone()) {
                 return;  // still running, or the step stopped or restarted this sequence
             }
-            steps_.end(index_);
-            boundary_ = endOfStep(boundary_, lengthOf(current), elapsed_, slice);
+            steps_.finish(index_);
+            boundary_ = endOfStep(boundary_, steps_.length(index_), elapsed_, slice);
             if (++index_ == steps_.size()) {
                 done_ = true;
                 return;
@@ -166,8 +176,8 @@ class Sequence final : public EngineAction {
         if (!steps_.isRunning(k)) {
             return;
         }
-        const double start = k == 0 ? 0 : ends_[k - 1];
-        const double length = ends_[k] - start;
+        const double start = k == 0 ? 0 : steps_.end(k - 1);
+        const double length = steps_.length(k);
         const double local = length > 0 ? (time - start) / length : (time >= start ? 1 : 0);
         steps_[k]->update(static_cast<float>(local));
     }
@@ -179,16 +189,15 @@ class Sequence final : public EngineAction {
   private:
     // The step that holds the point `time`: the first that ends after it, else the last.
     size_t locate(double time) const {
-        for (size_t i = 0; i < ends_.size(); ++i) {
-            if (time < ends_[i]) {
+        for (size_t i = 0; i + 1 < steps_.size(); ++i) {
+            if (time < steps_.end(i)) {
                 return i;
             }
         }
-        return ends_.size() - 1;
+        return steps_.size() - 1;
     }
 
     Steps steps_;
-    std::vector<double> ends_;  // when each step ends, counted from the sequence's start
     double total_ = 0;
     bool neverEnds_ = false;
     size_t index_ = 0;
@@ -200,7 +209,7 @@ class Sequence final : public EngineAction {
 
 class Spawn final : public EngineAction {
   public:
-    explicit Spawn(std::vector<RefPtr<Action>> steps) : steps_(std::move(steps)) {
+    explicit Spawn(const std::vector<RefPtr<Action>>& steps) : steps_(steps) {
         for (size_t i = 0; i < steps_.size(); ++i) {
             const float length = steps_[i]->getDuration();
             duration_ = (length < 0 || duration_ < 0) ? -1.0f : std::max(duration_, length);
@@ -217,7 +226,7 @@ class Spawn final : public EngineAction {
     }
 
     void stop() override {
-        steps_.endAll();
+        steps_.finishAll();
         EngineAction::stop();
     }
 
@@ -236,7 +245,7 @@ class Spawn final : public EngineAction {
                 return;
             }
             if (steps_[i]->isDone()) {
-                steps_.end(i);
+                steps_.finish(i);
             } else {
                 finished = false;
             }
@@ -281,7 +290,7 @@ class Spawn final : public EngineAction {
 // Runs its action `times` times (for ever when times is negative), restarting it in place.
 class Repeat final : public EngineAction {
   public:
-    Repeat(Action* inner, int times) : inner_(inner), times_(times) {}
+    Repeat(Action* inner, int times) : inner_(inner), innerLength_(lengthOf(inner)), times_(times) {}
 
     void startWithTarget(Node* target) override {
         EngineAction::startWithTarget(target);
@@ -309,7 +318,7 @@ class Repeat final : public EngineAction {
         }
         addElapsed(&elapsed_, dt);
         const uint64_t run = getRun();
-        const double length = lengthOf(inner_.get());
+        const double length = innerLength_;
         for (;;) {
             const double local = std::max(0.0, elapsed_ - boundary_);
             const double slice = std::max(0.0, local - innerElapsed_);
@@ -359,7 +368,7 @@ class Repeat final : public EngineAction {
 
     bool isDone() const override { return done_; }
     float getDuration() const override {
-        return times_ < 0 ? -1.0f : static_cast<float>(lengthOf(inner_.get()) * times_);
+        return times_ < 0 ? -1.0f : static_cast<float>(innerLength_ * times_);
     }
     Action* clone() const override { return detail::autoreleased<Repeat>(inner_->clone(), times_); }
 
@@ -377,6 +386,7 @@ class Repeat final : public EngineAction {
     }
 
     RefPtr<Action> inner_;
+    double innerLength_;
     int times_;
     int pass_ = 0;
     double elapsed_ = 0;
@@ -457,7 +467,7 @@ Action* sequence(const std::vector<Action*>& steps) {
             return nullptr;
         }
     }
-    return detail::autoreleased<Sequence>(std::move(checked));
+    return detail::autoreleased<Sequence>(checked);
 }
 
 Action* spawn(std::initializer_list<Action*> steps) {
@@ -469,7 +479,7 @@ Action* spawn(const std::vector<Action*>& steps) {
     if (!collectSteps("spawn", steps, &checked)) {
         return nullptr;
     }
-    return detail::autoreleased<Spawn>(std::move(checked));
+    return detail::autoreleased<Spawn>(checked);
 }
 
 Action* repeat(Action* action, int times) {

@@ -27,7 +27,8 @@ float easeValue(Ease ease, float t) {
             return static_cast<float>(u * u * ((kOvershoot + 1) * u + kOvershoot) + 1);
         }
         case Ease::kSineIn:
-            return static_cast<float>(1 - std::cos(x * M_PI / 2));
+            // In floats: the double cosine costs a frame of a thousand sprites noticeably more.
+            return 1.0f - std::cos(t * static_cast<float>(M_PI) / 2);
         case Ease::kCubicIn:
             return static_cast<float>(x * x * x);
         case Ease::kCubicOut: {

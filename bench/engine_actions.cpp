@@ -1,0 +1,95 @@
+// One frame of actions for a crowd of sprites, each running an eased move, a scale and a fade in
+// sequence. Reports the time of the action pass alone and the heap allocations it makes.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/action.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite.h"
+#include "engine/testing/harness.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counts every heap allocation, to show that a frame of actions makes none. (GCC sees malloc and
+// free through the replaced operators and warns of a mismatch that is not one.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+constexpr int kSprites = 1000;
+constexpr float kFrame = 1.0f / 60;
+
+// Long steps: every measured frame is in the middle of the eased move.
+ke::Action* longSequence(int i) {
+    const float d = 1e5f;
+    return ke::act::sequence({ke::act::ease(ke::Ease::kSineIn, ke::act::moveBy(d, {100.0f + i % 7, 50})),
+                              ke::act::scaleTo(d, 1.5f), ke::act::fadeTo(d, 40)});
+}
+
+// Short steps for ever: frames also cross from step to step and from pass to pass.
+ke::Action* loopingSequence(int i) {
+    return ke::act::repeatForever(
+        ke::act::sequence({ke::act::ease(ke::Ease::kBackOut, ke::act::moveBy(0.5f, {10.0f + i % 7, 5})),
+                           ke::act::scaleBy(0.25f, 1.1f), ke::act::fadeTo(0.25f, 40)}));
+}
+
+void runCrowd(benchmark::State& state, ke::Action* (*make)(int)) {
+    ke::testing::Harness h;
+    ke::Scene* scene = ke::Scene::create();
+    h.run(scene);
+    for (int i = 0; i < kSprites; ++i) {
+        ke::Sprite* sprite = ke::Sprite::create();
+        sprite->setPosition(static_cast<float>(i % 40) * 20, static_cast<float>(i / 40) * 20);
+        scene->addChild(sprite);
+        sprite->runAction(make(i));
+    }
+    h.frames(2);
+    ke::ActionManager& actions = ke::Director::get().getActionManager();
+    const long before = allocations.load();
+    for (auto _ : state) {
+        actions.update(kFrame);
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+                                                        static_cast<double>(state.iterations()));
+    state.counters["sprites"] = kSprites;
+}
+
+void BM_ActionFrame_1000Sprites_EasedMoveScaleFade(benchmark::State& state) {
+    runCrowd(state, longSequence);
+}
+BENCHMARK(BM_ActionFrame_1000Sprites_EasedMoveScaleFade)->Unit(benchmark::kMicrosecond);
+
+void BM_ActionFrame_1000Sprites_ShortStepsForEver(benchmark::State& state) {
+    runCrowd(state, loopingSequence);
+}
+BENCHMARK(BM_ActionFrame_1000Sprites_ShortStepsForEver)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
