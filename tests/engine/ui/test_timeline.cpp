@@ -216,6 +216,13 @@ TEST_F(TimelineTest, CallbackMayChangeCourseSafely) {
         // Nothing else holds the node or its timeline: both go while the callback runs.
         {"removes its node", [](TimelineTest& f, Timeline*) { f.harness_.find("root")->removeFromParent(); },
          1, After::kGone},
+        {"swaps in another timeline",
+         [](TimelineTest& f, Timeline*) {
+             Node* root = f.harness_.find("root");
+             root->stopAllActions();
+             root->runAction(Timeline::create());
+         },
+         1, After::kGone},
         {"replaces the scene", [](TimelineTest& f, Timeline*) { f.harness_.run(Scene::create()); }, 1,
          After::kGone},
     };
