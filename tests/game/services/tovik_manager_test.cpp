@@ -149,6 +149,22 @@ TEST_F(TovikManagerTest, SwitchesSurviveARestart) {
     EXPECT_EQ(manager().getCurrentMusic(), "");  // what played lives in memory only
 }
 
+TEST_F(TovikManagerTest, ASettingsStoreThatCannotBeWrittenStillHoldsTheSwitchesForThisSession) {
+    const std::string gone = folder() + "/gone";
+    ASSERT_TRUE(ke::SettingsStore::get().open(gone + "/settings.kvs"));
+    std::filesystem::remove_all(gone);  // the disk refuses every write from now on
+    manager().playBackgroundMusic(kMenuMusic);
+    harness.log().clear();
+    manager().setMusicEnable(false);
+    manager().setSoundEnable(false);
+    manager().playEffect("sound/sound01.mp3");
+    EXPECT_FALSE(manager().isMusicEnable());
+    EXPECT_FALSE(manager().isSoundEnable());
+    EXPECT_THAT(audioCalls(), ElementsAre("music sound/bg.mp3", "stop-music"));
+    EXPECT_EQ(harness.log().lines().size(), 2u);  // one line for each refused write
+    EXPECT_TRUE(harness.log().contains("settings.kvs"));
+}
+
 TEST_F(TovikManagerTest, StoredSettingsPassStraightThrough) {
     manager().setBoolForKey("Tutorial_MG1", true);
     manager().setIntegerForKey("some count", 12);
