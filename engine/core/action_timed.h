@@ -8,8 +8,9 @@
 
 namespace ke::detail {
 
-// A step that lands within this many seconds of an action's end counts as reaching it. The frame
-// clock adds up 1/60 s in floats; without the slack a 0.5 s wait could end on frame 31, not 30.
+// A step that lands within this many seconds of an action's end counts as reaching it. Frames are
+// float seconds: without the slack some lengths of a whole number of frames (241 frames, 4.0166667
+// s) would end one frame late.
 inline constexpr double kEndSlack = 1e-6;
 
 // A node whose last reference is gone is being destroyed: an action stopped from its destructor

@@ -213,6 +213,12 @@ TEST(Actions, CompositesKeepToTheFrameOfTheirSummedTime) {
              return act::sequence({act::delay(0.5f), done});
          },
          30},
+        // 241 frames of float 1/60 s add up to a hair less than the float 241/60 s.
+        {"a wait of whole frames ends on its frame",
+         [](Action* done) {
+             return act::sequence({act::delay(241.0f / 60), done});
+         },
+         241},
         {"ten short moves do not drift a frame each",
          [](Action* done) {
              std::vector<Action*> steps;
