@@ -22,7 +22,7 @@
 #include "tests/game/services/game_services_fixture.h"
 
 class ShellTest : public ::testing::Test, public GameServicesFixture {
-  protected:
+  public:
     ShellTest() : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
         ke::Files::get().addSearchPath("res");
         ke::Files::get().addSearchPath("res/ui");
