@@ -97,6 +97,14 @@ TEST_F(SettingsStoreTest, EveryKindOfValueAndKeySurvivesARestartOfTheProcess) {
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"settings.kvs"});
 }
 
+// Stored files outlive versions of the game: the format must not drift (docs/settings-store.md).
+TEST(SettingsStoreFormat, WritesTheDocumentedBytes) {
+    const std::string bytes = "KSTORE 1\nb 8:IS_RATED 1\ni 16:KEY_GAME_COUNTER 3\nEND 2 509b2bd8\n";
+    EXPECT_EQ(SettingsStore::serialise({{"KEY_GAME_COUNTER", Value(3)}, {"IS_RATED", Value(true)}}), bytes);
+    EXPECT_EQ(Value(*SettingsStore::parse(bytes)),
+              Value(ValueMap{{"KEY_GAME_COUNTER", Value(3)}, {"IS_RATED", Value(true)}}));
+}
+
 TEST_F(SettingsStoreTest, AbsentKeysGiveTheDefaultAndOtherKindsAreConverted) {
     store().open(path());
     EXPECT_TRUE(store().getBool("IS_SOUND_ENABLE", true));
