@@ -24,6 +24,12 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
 }
 
+// An element's name as a log line shows it, cut short like a quoted text.
+std::string tag(std::string_view name) {
+    constexpr size_t kShown = 40;
+    return "<" + std::string(name.substr(0, kShown)) + (name.size() > kShown ? "...>" : ">");
+}
+
 std::string_view trim(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) {
         text.remove_prefix(1);
@@ -71,7 +77,7 @@ class Reader {
         }
         const pugi::xml_node plist = document.document_element();
         if (std::strcmp(plist.name(), "plist") != 0) {
-            return fail(plist, "the root element is <" + std::string(plist.name()) + ">, not <plist>");
+            return fail(plist, "the root element is " + tag(plist.name()) + ", not <plist>");
         }
         pugi::xml_node root;
         for (pugi::xml_node child : plist.children()) {
@@ -132,7 +138,7 @@ class Reader {
             if (isText(child)) {
                 text += child.value();
             } else if (child.type() == pugi::node_element) {
-                return failed(child, "<" + std::string(element.name()) + "> holds an element");
+                return failed(child, tag(element.name()) + " holds an element");
             }
         }
         return true;
@@ -181,7 +187,7 @@ class Reader {
         if (name == "real") {
             return convertReal(element, trim(text), out);
         }
-        return failed(element, "unknown element <" + std::string(name) + ">");
+        return failed(element, "unknown element " + tag(name));
     }
 
     bool convertDict(pugi::xml_node element, int depth, Value& out) {
@@ -200,7 +206,7 @@ class Reader {
             }
             if (!haveKey) {
                 if (std::strcmp(child.name(), "key") != 0) {
-                    return failed(child, "<" + std::string(child.name()) + "> where a <key> belongs");
+                    return failed(child, tag(child.name()) + " where a <key> belongs");
                 }
                 if (!textOf(child, key)) {
                     return false;
