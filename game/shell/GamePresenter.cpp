@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "game/minigames/MiniGameScene.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
@@ -50,8 +51,7 @@ ke::Scene* buildScene(int id) {
         }
         case kChooser:
         case kChooserFromAssembly:
-            // The mini-game chooser is wired here when it lands: MiniGameScene::createScene().
-            return nullptr;
+            return MiniGameScene::createScene();
         case kMiniGameOne:
             // Wired when hostage rescue lands: MiniGameOne::createScene().
             return nullptr;
