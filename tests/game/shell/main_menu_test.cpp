@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/director.h"
 #include "engine/core/sprite.h"
 #include "engine/ui/text.h"
@@ -31,6 +34,17 @@ class MainMenuTest : public ShellTest {
         menu = enterMenu();
         ASSERT_NE(menu, nullptr);
         host.clear();
+    }
+
+    // What the menu itself asked of the host (the screen it leads to may ask for more).
+    std::vector<std::string> menuRequests() const {
+        std::vector<std::string> mine;
+        for (const std::string& line : host) {
+            if (line.rfind("host analytics MAIN ", 0) == 0 || line == "host gotoTovikProtal") {
+                mine.push_back(line);
+            }
+        }
+        return mine;
     }
 
     MainScene* menu = nullptr;
@@ -73,8 +87,8 @@ TEST_F(MainMenuTest, BattleAsksForTheChooserOnlyWhenLeavingEnds) {
 
     harness.frames(1);
     EXPECT_EQ(count(presenting(103)), 1);
-    EXPECT_THAT(host, ElementsAre("host analytics MAIN BATTLE \"\" 0"));
-    // No chooser is built yet, so the menu stays; the leaving animation does not ask again.
+    EXPECT_THAT(menuRequests(), ElementsAre("host analytics MAIN BATTLE \"\" 0"));
+    // Whether or not the chooser replaced the menu, the leaving animation does not ask again.
     harness.seconds(1.0);
     EXPECT_EQ(count(presenting(103)), 1);
 }
@@ -91,8 +105,12 @@ TEST_F(MainMenuTest, EquipThenBattleBeforeLeavingEndsGoesToTheChooser) {
 
     harness.seconds(1.0);
     EXPECT_EQ(count(presenting(102)), 0);
-    EXPECT_THAT(host, ElementsAre("host analytics MAIN BATTLE \"\" 0"));
-    EXPECT_EQ(childOf<LoadingLayer>(menu), nullptr);
+    EXPECT_THAT(menuRequests(), ElementsAre("host analytics MAIN BATTLE \"\" 0"));
+    // No loading overlay was laid: the equip tap's end never came.
+    ke::Scene* running = ke::Director::get().getRunningScene();
+    ASSERT_NE(running, nullptr);
+    EXPECT_FALSE(
+        running->findDescendants("//.*", [](ke::Node* n) { return dynamic_cast<LoadingLayer*>(n); }));
 }
 
 TEST_F(MainMenuTest, EquipLaysTheLoadingOverlayAndAsksForTheAssembly) {
