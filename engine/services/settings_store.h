@@ -25,7 +25,8 @@ class SettingsStore {
 
     // Loads the store at path (creating its folder when missing). A missing file is a fresh
     // install. A corrupt or unreadable one starts from defaults and is kept beside it as
-    // "<path>.corrupt-<n>"; one log line says so. Returns false when the file could not be used.
+    // "<path>.corrupt-<n>"; one log line says so (when it cannot even be moved, the store stays
+    // in memory only, so that no save overwrites it). Returns false when the file could not be used.
     bool open(const std::string& path);
     // Forgets every value and the file (nothing is deleted on disk): back to a memory-only store.
     void close();
