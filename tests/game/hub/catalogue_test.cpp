@@ -29,7 +29,7 @@ TEST_F(CatalogueTest, ShippedCatalogueLoadsQuietlyWithAnEntryOfEveryKindAndItsPi
     harness.log().clear();
     const std::unique_ptr<MiniGameConfig> config = MiniGameConfig::initConfig(kCatalogue);
     ASSERT_NE(config, nullptr);
-    EXPECT_THAT(harness.log().lines(), IsEmpty());
+    EXPECT_THAT(logLines(), IsEmpty());
     bool playable[6] = {};
     bool startsNothing = false, rateLock = false, installLock = false, promotion = false;
     for (int i = 0; i < config->getCount(); ++i) {
@@ -58,7 +58,7 @@ TEST_F(CatalogueTest, EntriesKeepFileOrderEveryKeyAndAreHandedOutOnce) {
                        "<key>promote_url</key><string>https://example.org/b</string>"
                        "<key>tips</key><string>Tip</string></dict>"));
     ASSERT_NE(config, nullptr);
-    EXPECT_THAT(harness.log().lines(), IsEmpty());
+    EXPECT_THAT(logLines(), IsEmpty());
     ASSERT_EQ(config->getCount(), 2);
     const GameConfig* b = config->getGameConfig(1);
     EXPECT_EQ(b->image, "b.png");
@@ -101,8 +101,8 @@ TEST_F(CatalogueTest, FilesThatGiveNoCatalogueSayWhy) {
         } else {
             EXPECT_EQ(load(c.text), nullptr);
         }
-        ASSERT_THAT(harness.log().lines(), SizeIs(1));
-        EXPECT_THAT(harness.log().lines()[0], HasSubstr(c.logged));
+        ASSERT_THAT(logLines(), SizeIs(1));
+        EXPECT_THAT(logLines()[0], HasSubstr(c.logged));
     }
 }
 
@@ -111,13 +111,13 @@ TEST_F(CatalogueTest, EmptyDictionariesTakeNoPlaceAndMayLeaveNothing) {
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->getCount(), 0);
     EXPECT_FALSE(config->hasMoreElement());
-    EXPECT_THAT(harness.log().lines(), IsEmpty());
+    EXPECT_THAT(logLines(), IsEmpty());
 
     config = load(catalogue("<dict/>\n" + entry("a.png", integer(1), integer(0)) + "<dict/>\n" +
                             entry("b.png", integer(2), integer(0))));
     ASSERT_EQ(config->getCount(), 2);
     EXPECT_EQ(config->getGameConfig(1)->image, "b.png");
-    EXPECT_THAT(harness.log().lines(), IsEmpty());
+    EXPECT_THAT(logLines(), IsEmpty());
 }
 
 // A broken element costs that element only; the entries after it move up.
@@ -136,7 +136,7 @@ TEST_F(CatalogueTest, BrokenElementsAreSkippedWithALineEach) {
     ASSERT_EQ(config->getCount(), 2);
     EXPECT_EQ(config->getGameConfig(1)->image, "c.png");
     EXPECT_EQ(config->getGameConfig(1)->check, -1);
-    EXPECT_THAT(harness.log().lines(),
+    EXPECT_THAT(logLines(),
                 ::testing::ElementsAre("minigames/minigames.xml: element 2 has no \"check\"; skipped",
                                        "minigames/minigames.xml: element 3 is a string, not a dict; skipped",
                                        "minigames/minigames.xml: element 4 has no \"tips\"; skipped"));
@@ -169,8 +169,8 @@ TEST_F(CatalogueTest, TypeAndCheckThatAreNotIntegersAreConvertedAndNamed) {
         ASSERT_EQ(config->getCount(), 1);
         EXPECT_EQ(config->getGameConfig(0)->type, c.readType);
         EXPECT_EQ(config->getGameConfig(0)->check, c.readCheck);
-        ASSERT_THAT(harness.log().lines(), SizeIs(1));
-        EXPECT_EQ(harness.log().lines()[0], std::string("minigames/minigames.xml: ") + c.logged);
+        ASSERT_THAT(logLines(), SizeIs(1));
+        EXPECT_EQ(logLines()[0], std::string("minigames/minigames.xml: ") + c.logged);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(CatalogueTest, NoMoreThanTenEntriesAreKept) {
     std::unique_ptr<MiniGameConfig> config = load(catalogue(ten));
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->getCount(), MiniGameConfig::kMaxEntries);
-    EXPECT_THAT(harness.log().lines(), IsEmpty());
+    EXPECT_THAT(logLines(), IsEmpty());
 
     config = load(catalogue(twelve));
     ASSERT_NE(config, nullptr);
@@ -198,7 +198,7 @@ TEST_F(CatalogueTest, NoMoreThanTenEntriesAreKept) {
         ++handedOut;
     }
     EXPECT_EQ(handedOut, MiniGameConfig::kMaxEntries);
-    EXPECT_THAT(harness.log().lines(),
+    EXPECT_THAT(logLines(),
                 ::testing::ElementsAre(
                     "minigames/minigames.xml: the catalogue holds at most 10 entries; the last 2 left out"));
 }

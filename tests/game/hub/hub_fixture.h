@@ -77,6 +77,17 @@ class HubTest : public ::testing::Test, public GameServicesFixture {
         return requests;
     }
 
+    // The log since the last clear, without the bridge's notes that no Java VM runs the host.
+    std::vector<std::string> logLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : harness.log().lines()) {
+            if (line.rfind("java: ", 0) != 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
   private:
     std::string savedRoot_;
     std::vector<std::string> savedPaths_;
