@@ -1,0 +1,9 @@
+// kestrine: the game on a desktop, in a window or headless with scripts and screenshots.
+#include <string>
+#include <vector>
+
+#include "platform/desktop/program.h"
+
+int main(int argc, char** argv) {
+    return desktop::runProgram(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,172 @@
+#include "platform/desktop/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace desktop {
+namespace {
+
+// A frame wider or taller than this is a typing slip, and its surface would not fit in memory.
+constexpr int kMaxFramePixels = 16384;
+// Start times up to 2^53 seconds keep every whole second exact in a double.
+constexpr double kMaxSeed = 9007199254740992.0;
+
+bool parseNumber(const std::string& text, double* out) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool parseWhole(std::string_view text, long long* out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parseFrameSize(const std::string& text, ke::Size* out) {
+    const size_t x = text.find('x');
+    long long width = 0, height = 0;
+    if (x == std::string::npos || !parseWhole(std::string_view(text).substr(0, x), &width) ||
+        !parseWhole(std::string_view(text).substr(x + 1), &height)) {
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxFramePixels || height > kMaxFramePixels) {
+        return false;
+    }
+    *out = {static_cast<float>(width), static_cast<float>(height)};
+    return true;
+}
+
+}  // namespace
+
+const char* const kUsage =
+    "usage: kestrine [options]\n"
+    "  --window              play in a window (the default where a display exists)\n"
+    "  --headless            no window: the virtual clock, screenshots in memory (the default elsewhere)\n"
+    "  --res DIR             the resource pack folder (default: the shipped res/)\n"
+    "  --settings FILE       the stored-settings file to use (it must exist; default: the player's own\n"
+    "                        in a window, in memory only headless)\n"
+    "  --set KEY=VALUE       store a setting before launch: true/false, a whole number or text (repeatable)\n"
+    "  --frame-size WxH      the frame in pixels (default 1024x768)\n"
+    "  --seed N              the engine's start time in seconds: the same N plays the same game\n"
+    "  --no-jvm              do not start the Java host (host calls then do nothing)\n"
+    "  --script FILE         headless: play the script, then exit\n"
+    "  --autoplay            headless: the built-in tour of every screen, a screenshot of each\n"
+    "  --shots DIR           where screenshots go (default: shots)\n"
+    "  --seconds S           run S seconds (virtual headless, real in a window) and exit\n"
+    "  --help                this text\n"
+    "exit status: 0 fine, 1 an expectation of the script failed, 2 bad input\n";
+
+ke::Value settingValue(const std::string& text) {
+    if (text == "true") {
+        return ke::Value(true);
+    }
+    if (text == "false") {
+        return ke::Value(false);
+    }
+    long long whole = 0;
+    if (parseWhole(text, &whole) && whole >= INT32_MIN && whole <= INT32_MAX) {
+        return ke::Value(static_cast<int>(whole));
+    }
+    return ke::Value(text);
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args, bool hasDisplay) {
+    Options options;
+    const auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--window" || arg == "--headless") {
+            const Mode mode = arg == "--window" ? Mode::kWindow : Mode::kHeadless;
+            if (options.modeGiven && options.mode != mode) {
+                return fail("--window and --headless exclude each other");
+            }
+            options.mode = mode;
+            options.modeGiven = true;
+        } else if (arg == "--no-jvm") {
+            options.noJvm = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--res" || arg == "--settings" || arg == "--script" || arg == "--shots") {
+            if (!value(&text) || text.empty()) {
+                return fail(arg + " needs a path");
+            }
+            if (arg == "--res") {
+                options.res = text;
+            } else if (arg == "--settings") {
+                options.settings = text;
+            } else if (arg == "--script") {
+                options.script = text;
+            } else {
+                options.shots = text;
+                options.shotsGiven = true;
+            }
+        } else if (arg == "--set") {
+            if (!value(&text)) {
+                return fail("--set needs KEY=VALUE");
+            }
+            const size_t equals = text.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                return fail("--set '" + text + "': expected KEY=VALUE with a key");
+            }
+            options.sets.emplace_back(text.substr(0, equals), settingValue(text.substr(equals + 1)));
+        } else if (arg == "--frame-size") {
+            ke::Size size;
+            if (!value(&text) || !parseFrameSize(text, &size)) {
+                return fail("--frame-size '" + text + "': expected WxH, whole pixels from 1 to " +
+                            std::to_string(kMaxFramePixels) + " (e.g. 1024x768)");
+            }
+            options.frameSize = size;
+        } else if (arg == "--seed") {
+            double seed = 0;
+            if (!value(&text) || !parseNumber(text, &seed) || seed < 0 || seed > kMaxSeed ||
+                seed != std::floor(seed)) {
+                return fail("--seed '" + text + "': expected a whole number of seconds, 0 or more");
+            }
+            options.seed = seed;
+        } else if (arg == "--seconds") {
+            double seconds = 0;
+            if (!value(&text) || !parseNumber(text, &seconds) || seconds < 0) {
+                return fail("--seconds '" + text + "': expected seconds, 0 or more");
+            }
+            options.seconds = seconds;
+        } else {
+            return fail("unknown option '" + arg + "' (--help lists them)");
+        }
+    }
+
+    const bool scripted = !options.script.empty() || options.autoplay;
+    if (!options.script.empty() && options.autoplay) {
+        return fail("--script and --autoplay exclude each other");
+    }
+    if (scripted && options.seconds) {
+        return fail("--seconds cannot be combined with --script or --autoplay: a script sets its own length");
+    }
+    if (scripted && options.modeGiven && options.mode == Mode::kWindow) {
+        return fail("scripts and the tour play headless; drop --window");
+    }
+    if (!options.modeGiven) {
+        options.mode = hasDisplay && !scripted ? Mode::kWindow : Mode::kHeadless;
+    }
+    if (options.mode == Mode::kHeadless && !scripted && !options.seconds) {
+        // Nothing asked of a headless run: show the newcomer every screen.
+        options.autoplay = true;
+    }
+    return {std::move(options), {}};
+}
+
+}  // namespace desktop

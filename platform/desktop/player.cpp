@@ -1,0 +1,163 @@
+#include "platform/desktop/player.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/ui/widgets.h"
+
+namespace desktop {
+namespace {
+
+// The harness counts a frame that falls short of the asked time by less than this as enough.
+constexpr double kTimeTolerance = 1e-6;
+
+void goBackground(bool background) {
+    if (ke::Application* application = ke::Application::getInstance()) {
+        if (background) {
+            application->onEnterBackground();
+        } else {
+            application->onEnterForeground();
+        }
+    }
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, ScreenCamera* camera,
+                           std::string shotsDir)
+    : harness_(harness), transcript_(transcript), camera_(camera), shotsDir_(std::move(shotsDir)) {}
+
+PlayOutcome ScriptPlayer::play(const Script& script) {
+    PlayOutcome outcome;
+    for (const Command& command : script.commands) {
+        if (command.kind == Command::Kind::kQuit) {
+            break;
+        }
+        if (std::string fault = run(command); !fault.empty()) {
+            outcome.status = 1;
+            outcome.message = script.source + ":" + std::to_string(command.line) + ": " + fault;
+            break;
+        }
+    }
+    outcome.shots = shots_;
+    return outcome;
+}
+
+std::string ScriptPlayer::run(const Command& command) {
+    using Kind = Command::Kind;
+    switch (command.kind) {
+        case Kind::kWait:
+            harness_.seconds(command.seconds);
+            return {};
+        case Kind::kFrames:
+            harness_.frames(static_cast<int>(command.count));
+            return {};
+        case Kind::kTap:
+            harness_.tap(command.from);
+            return {};
+        case Kind::kPress:
+            harness_.press(command.from);
+            return {};
+        case Kind::kMove:
+            harness_.move(command.from);
+            return {};
+        case Kind::kRelease:
+            harness_.release(command.from);
+            return {};
+        case Kind::kDrag:
+            drag(command.from, command.to, command.seconds);
+            return {};
+        case Kind::kTapNode: {
+            ke::Node* node = harness_.find(command.text);
+            if (!node) {
+                return "tap-node: no visible node '" + command.text + "' on the stage";
+            }
+            harness_.tap(ke::testing::Harness::centreOf(node));
+            return {};
+        }
+        case Kind::kTapItem:
+            return tapItem(command.text, command.count);
+        case Kind::kShot:
+            return shoot(command.text);
+        case Kind::kBackground:
+        case Kind::kForeground:
+            goBackground(command.kind == Kind::kBackground);
+            return {};
+        case Kind::kExpect:
+            if (!transcript_.contains(command.text)) {
+                return "expect: no transcript line so far holds '" + command.text + "'";
+            }
+            return {};
+        case Kind::kExpectNode:
+            if (!harness_.find(command.text)) {
+                return "expect-node: no visible node '" + command.text + "' on the stage";
+            }
+            return {};
+        case Kind::kQuit:
+            return {};
+    }
+    return {};
+}
+
+void ScriptPlayer::drag(const ke::Vec2& from, const ke::Vec2& to, double seconds) {
+    const double interval = ke::Director::get().getAnimationInterval();
+    const int steps = std::max(1, static_cast<int>(std::ceil((seconds - kTimeTolerance) / interval)));
+    harness_.press(from);
+    for (int step = 1; step <= steps; ++step) {
+        harness_.frames(1);
+        const float t = static_cast<float>(step) / static_cast<float>(steps);
+        harness_.move(from + (to - from) * t);
+    }
+    harness_.release(to);
+}
+
+std::string ScriptPlayer::tapItem(const std::string& listName, long long index) {
+    auto* list = dynamic_cast<ke::ListView*>(harness_.find(listName));
+    if (!list) {
+        return "tap-item: no visible list view '" + listName + "' on the stage";
+    }
+    if (index < 0 || static_cast<size_t>(index) >= list->getItemCount()) {
+        return "tap-item: list view '" + listName + "' has " + std::to_string(list->getItemCount()) +
+               " items; there is no item " + std::to_string(index);
+    }
+    ke::Node* item = list->getItems()[static_cast<size_t>(index)];
+    const auto inView = [&] {
+        return list->getWorldBox().containsPoint(ke::testing::Harness::centreOf(item));
+    };
+    if (!inView()) {
+        list->jumpToItem(static_cast<size_t>(index));
+    }
+    if (!inView()) {
+        return "tap-item: item " + std::to_string(index) + " of '" + listName +
+               "' cannot be scrolled into view";
+    }
+    harness_.tap(ke::testing::Harness::centreOf(item));
+    return {};
+}
+
+std::string ScriptPlayer::shoot(const std::string& name) {
+    if (!camera_) {
+        return {};
+    }
+    if (!shotsDirReady_) {
+        std::error_code error;
+        std::filesystem::create_directories(shotsDir_, error);
+        if (error) {
+            return "shot: cannot make the folder " + shotsDir_ + ": " + error.message();
+        }
+        shotsDirReady_ = true;
+    }
+    const std::string path = (std::filesystem::path(shotsDir_) / (name + ".png")).string();
+    std::string fault;
+    if (!camera_->shoot(path, &fault)) {
+        return "shot: cannot write " + path + ": " + fault;
+    }
+    ++shots_;
+    transcript_.add("shot", path);
+    return {};
+}
+
+}  // namespace desktop

@@ -1,0 +1,42 @@
+#pragma once
+// Plays a script against a launched game on the virtual clock, through the same harness the tests
+// use, so a script and a test step the game the same way.
+#include <string>
+
+#include "engine/testing/harness.h"
+#include "platform/desktop/screenshot.h"
+#include "platform/desktop/script.h"
+#include "platform/desktop/transcript.h"
+
+namespace desktop {
+
+struct PlayOutcome {
+    int status = 0;       // 0 every expectation held; 1 one failed (message says where and why)
+    std::string message;  // "tour.ks:12: ..." when status is not 0
+    int shots = 0;        // screenshots written
+};
+
+class ScriptPlayer {
+  public:
+    // camera may be null: shot lines are then passed over (a run timed without drawing).
+    ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, ScreenCamera* camera,
+                 std::string shotsDir);
+
+    PlayOutcome play(const Script& script);
+
+  private:
+    // An empty string when the command did what it says, else why not.
+    std::string run(const Command& command);
+    std::string tapItem(const std::string& listName, long long index);
+    std::string shoot(const std::string& name);
+    void drag(const ke::Vec2& from, const ke::Vec2& to, double seconds);
+
+    ke::testing::Harness& harness_;
+    Transcript& transcript_;
+    ScreenCamera* camera_;
+    std::string shotsDir_;
+    bool shotsDirReady_ = false;
+    int shots_ = 0;
+};
+
+}  // namespace desktop

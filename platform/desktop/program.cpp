@@ -1,0 +1,264 @@
+#include "platform/desktop/program.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/core/director.h"
+#include "engine/services/settings_store.h"
+#include "platform/desktop/options.h"
+#include "platform/desktop/player.h"
+#include "platform/desktop/screenshot.h"
+#include "platform/desktop/script.h"
+#include "platform/desktop/session.h"
+#include "platform/desktop/transcript.h"
+#include "platform/desktop/window.h"
+
+#ifndef KE_HOST_JAR
+#define KE_HOST_JAR ""
+#endif
+
+namespace desktop {
+namespace {
+
+constexpr int kFine = 0;
+constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+constexpr const char* kTourSource = "tour.ks";
+constexpr const char* kWindowShot = "window.png";
+
+int complain(int status, const std::string& message) {
+    std::fprintf(stderr, "kestrine: %s\n", message.c_str());
+    return status;
+}
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool readWhole(const std::string& path, std::string* text) {
+    if (!isFile(path)) {
+        errno = isFolder(path) ? EISDIR : ENOENT;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    *text = buffer.str();
+    return !in.bad();
+}
+
+bool hasShots(const Script& script) {
+    for (const Command& command : script.commands) {
+        if (command.kind == Command::Kind::kShot) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SDL and its picture and font libraries for the length of the run.
+class SdlLibraries {
+  public:
+    bool start(bool video, std::string* fault) {
+        if (SDL_Init(video ? SDL_INIT_VIDEO | SDL_INIT_EVENTS : 0) != 0) {
+            *fault = SDL_GetError();
+            return false;
+        }
+        sdl_ = true;
+        if (TTF_Init() != 0) {
+            *fault = TTF_GetError();
+            return false;
+        }
+        ttf_ = true;
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        img_ = true;
+        return true;
+    }
+    ~SdlLibraries() {
+        if (img_) {
+            IMG_Quit();
+        }
+        if (ttf_) {
+            TTF_Quit();
+        }
+        if (sdl_) {
+            SDL_Quit();
+        }
+    }
+
+  private:
+    bool sdl_ = false, ttf_ = false, img_ = false;
+};
+
+int playHeadless(Session& session, Transcript& transcript, const Options& options, const Script* script) {
+    if (!script) {
+        session.harness().seconds(options.seconds.value_or(0));
+        return kFine;
+    }
+    std::unique_ptr<ScreenCamera> camera;
+    if (hasShots(*script)) {
+        std::string fault;
+        camera = ScreenCamera::create(ke::Director::get().getFrameSize(), &fault);
+        if (!camera) {
+            return complain(kFailed, "cannot make a frame for screenshots: " + fault);
+        }
+    }
+    ScriptPlayer player(session.harness(), transcript, camera.get(), options.shots);
+    const PlayOutcome outcome = player.play(*script);
+    std::fflush(stdout);
+    if (outcome.shots > 0) {
+        std::error_code error;
+        const std::filesystem::path where = std::filesystem::absolute(options.shots, error);
+        std::fprintf(stderr, "kestrine: %d screenshot%s in %s\n", outcome.shots,
+                     outcome.shots == 1 ? "" : "s",
+                     (error ? std::filesystem::path(options.shots) : where).c_str());
+    }
+    if (outcome.status != kFine) {
+        return complain(outcome.status, outcome.message);
+    }
+    return kFine;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
+    ParsedOptions parsed = parseOptions(args, hasDisplay());
+    if (!parsed.options) {
+        return complain(kBadInput, parsed.error);
+    }
+    Options options = std::move(*parsed.options);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return kFine;
+    }
+    if (!options.res.empty() && !isFolder(options.res)) {
+        return complain(kBadInput, "--res " + options.res + ": no such resource pack folder");
+    }
+    if (!options.settings.empty() && !isFile(options.settings)) {
+        return complain(kBadInput, "--settings " + options.settings + ": no such settings file");
+    }
+
+    Script script;
+    bool scripted = false;
+    if (!options.script.empty() || options.autoplay) {
+        std::string text;
+        std::string source = kTourSource;
+        if (options.autoplay) {
+            text = kTourScript;
+        } else {
+            source = options.script;
+            if (!readWhole(options.script, &text)) {
+                return complain(kBadInput,
+                                "--script " + options.script + ": cannot read it: " + std::strerror(errno));
+            }
+        }
+        ParsedScript parsedScript = parseScript(text, source);
+        if (!parsedScript.script) {
+            return complain(kBadInput, source + ":" + std::to_string(parsedScript.error.line) + ": " +
+                                           parsedScript.error.message);
+        }
+        script = std::move(*parsedScript.script);
+        scripted = true;
+    }
+
+    SdlLibraries sdl;
+    std::string fault;
+    if (!sdl.start(options.mode == Mode::kWindow, &fault)) {
+        if (options.mode != Mode::kWindow || options.modeGiven) {
+            return complain(kFailed, "SDL cannot start: " + fault);
+        }
+        // A display was named but cannot be reached: the tour shows the game all the same.
+        std::fprintf(stderr, "kestrine: no window can open (%s); playing the headless tour\n", fault.c_str());
+        options.mode = Mode::kHeadless;
+        options.autoplay = true;
+        return runProgram([&] {
+            std::vector<std::string> headless = args;
+            headless.push_back("--headless");
+            return headless;
+        }());
+    }
+    const bool window = options.mode == Mode::kWindow;
+    if (window) {
+        // A person is watching: each line as it happens.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
+
+    double startTime = 0;
+    if (options.seed) {
+        startTime = *options.seed;
+    } else {
+        startTime = static_cast<double>(std::time(nullptr));
+        std::fprintf(stderr, "kestrine: start time %.0f (--seed %.0f plays this run again)\n", startTime,
+                     startTime);
+    }
+
+    SessionConfig config;
+    config.res = options.res;
+    // A window is the player's own game: their switches and progress are kept where the game keeps
+    // them. A headless run keeps nothing unless told where.
+    config.settings = !options.settings.empty() ? options.settings
+                      : window                  ? ke::SettingsStore::defaultPath()
+                                                : std::string();
+    config.sets = options.sets;
+    config.frameSize = options.frameSize;
+    config.startTime = startTime;
+    config.window = window;
+    config.sound = window;
+    config.host = !options.noJvm;
+    config.hostJar = KE_HOST_JAR;
+
+    Transcript transcript(stdout);
+    transcript.setKeepLines(scripted);
+    int status = kFine;
+    {
+        Session session(config, transcript);
+        if (!session.launch()) {
+            status = complain(kFailed, "the game did not start");
+        } else if (window) {
+            WindowRun run;
+            run.seconds = options.seconds;
+            if (!options.shots.empty() && options.shotsGiven) {
+                std::error_code error;
+                std::filesystem::create_directories(options.shots, error);
+                run.shotPath = (std::filesystem::path(options.shots) / kWindowShot).string();
+            }
+            status = runWindow(session, transcript, run);
+        } else {
+            status = playHeadless(session, transcript, options, scripted ? &script : nullptr);
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace desktop

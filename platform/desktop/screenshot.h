@@ -1,0 +1,44 @@
+#pragma once
+// Screenshots without a display: SDL's software renderer drawing the running scene into a memory
+// surface of the frame's size, saved as PNG.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/geometry.h"
+#include "platform/desktop/sdl_renderer.h"
+
+namespace desktop {
+
+// Writes surface (or, with a renderer, what it has drawn) to path as PNG; false and the reason in
+// fault when it cannot.
+bool savePng(SDL_Surface* surface, const std::string& path, std::string* fault);
+bool saveRendererPng(SDL_Renderer* renderer, const std::string& path, std::string* fault);
+
+class ScreenCamera {
+  public:
+    // A memory frame of size pixels; null and the reason in fault when SDL cannot make one.
+    static std::unique_ptr<ScreenCamera> create(const ke::Size& size, std::string* fault);
+    ~ScreenCamera();
+    ScreenCamera(const ScreenCamera&) = delete;
+    ScreenCamera& operator=(const ScreenCamera&) = delete;
+
+    // Draws the director's running scene into the frame.
+    void draw();
+    // Draws and saves the frame to path.
+    bool shoot(const std::string& path, std::string* fault);
+
+    // Runs what the renderer has queued: the surface then holds everything drawn so far.
+    void flush() { SDL_RenderFlush(renderer_); }
+    SDL_Surface* getSurface() const { return surface_; }
+    SdlRenderer& getRenderer() { return *drawing_; }
+
+  private:
+    ScreenCamera() = default;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> drawing_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,270 @@
+#include "platform/desktop/script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace desktop {
+namespace {
+
+// Beyond these a script is surely mistyped; they also keep frame counts well inside an int.
+constexpr double kMaxSeconds = 1e6;
+constexpr long long kMaxFrames = 100'000'000;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// A '#' word that is not a tag ("#101", "#-1") starts a comment.
+bool startsComment(std::string_view word) {
+    if (word.empty() || word.front() != '#') {
+        return false;
+    }
+    return word.size() == 1 || !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '-');
+}
+
+// Splits line into words; stops at a comment. rest receives what follows the first word, with its
+// leading blanks removed (expect's text).
+std::vector<std::string_view> splitWords(std::string_view line, std::string_view* rest) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) {
+            ++i;
+        }
+        if (i == line.size()) {
+            break;
+        }
+        size_t end = i;
+        while (end < line.size() && !isBlank(line[end])) {
+            ++end;
+        }
+        const std::string_view word = line.substr(i, end - i);
+        if (startsComment(word)) {
+            break;
+        }
+        words.push_back(word);
+        if (words.size() == 1) {
+            size_t after = end;
+            while (after < line.size() && isBlank(line[after])) {
+                ++after;
+            }
+            std::string_view tail = line.substr(after);
+            while (!tail.empty() && isBlank(tail.back())) {
+                tail.remove_suffix(1);
+            }
+            *rest = tail;
+        }
+        i = end;
+    }
+    return words;
+}
+
+bool parseNumber(std::string_view word, double* out) {
+    const std::string text(word);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool parseCount(std::string_view word, long long* out) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value < 0) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+// Steps separated by '/', each a node name or '#' and a whole number (a tag).
+bool isSelector(std::string_view selector) {
+    size_t start = 0;
+    while (start <= selector.size()) {
+        const size_t end = std::min(selector.find('/', start), selector.size());
+        const std::string_view step = selector.substr(start, end - start);
+        if (step.empty()) {
+            return false;
+        }
+        if (step.front() == '#') {
+            long long tag = 0;
+            const auto [stop, error] = std::from_chars(step.data() + 1, step.data() + step.size(), tag);
+            if (error != std::errc() || stop != step.data() + step.size()) {
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+struct Grammar {
+    std::string_view name;
+    Command::Kind kind;
+    int words;  // arguments after the command word; -1: the rest of the line
+};
+
+constexpr Grammar kGrammar[] = {
+    {"wait", Command::Kind::kWait, 1},
+    {"frames", Command::Kind::kFrames, 1},
+    {"tap", Command::Kind::kTap, 2},
+    {"press", Command::Kind::kPress, 2},
+    {"move", Command::Kind::kMove, 2},
+    {"release", Command::Kind::kRelease, 2},
+    {"drag", Command::Kind::kDrag, 5},
+    {"tap-node", Command::Kind::kTapNode, 1},
+    {"tap-item", Command::Kind::kTapItem, 2},
+    {"shot", Command::Kind::kShot, 1},
+    {"background", Command::Kind::kBackground, 0},
+    {"foreground", Command::Kind::kForeground, 0},
+    {"expect", Command::Kind::kExpect, -1},
+    {"expect-node", Command::Kind::kExpectNode, 1},
+    {"quit", Command::Kind::kQuit, 0},
+};
+
+// Fills command from the words after the command word; an error message when they do not fit.
+std::string readArguments(const Grammar& grammar, const std::vector<std::string_view>& words,
+                          std::string_view rest, Command* command) {
+    const std::string name(grammar.name);
+    if (grammar.words < 0) {
+        if (rest.empty()) {
+            return name + " needs the text to look for";
+        }
+        command->text = std::string(rest);
+        return {};
+    }
+    const size_t given = words.size() - 1;
+    if (given != static_cast<size_t>(grammar.words)) {
+        return name + " takes " + std::to_string(grammar.words) + " argument" +
+               (grammar.words == 1 ? "" : "s") + ", given " + std::to_string(given);
+    }
+    const auto number = [&](size_t index, double* out) {
+        return parseNumber(words[index], out)
+                   ? std::string()
+                   : name + ": '" + std::string(words[index]) + "' is not a number";
+    };
+    const auto point = [&](size_t index, ke::Vec2* out) {
+        double x = 0, y = 0;
+        std::string fault = number(index, &x);
+        if (fault.empty()) {
+            fault = number(index + 1, &y);
+        }
+        *out = {static_cast<float>(x), static_cast<float>(y)};
+        return fault;
+    };
+    const auto seconds = [&](size_t index) {
+        std::string fault = number(index, &command->seconds);
+        if (fault.empty() && (command->seconds < 0 || command->seconds > kMaxSeconds)) {
+            fault =
+                name + ": seconds must be from 0 to " + std::to_string(static_cast<long long>(kMaxSeconds));
+        }
+        return fault;
+    };
+
+    switch (grammar.kind) {
+        case Command::Kind::kWait:
+            return seconds(1);
+        case Command::Kind::kFrames:
+            if (!parseCount(words[1], &command->count) || command->count > kMaxFrames) {
+                return "frames: '" + std::string(words[1]) + "' is not a frame count from 0 to " +
+                       std::to_string(kMaxFrames);
+            }
+            return {};
+        case Command::Kind::kTap:
+        case Command::Kind::kPress:
+        case Command::Kind::kMove:
+        case Command::Kind::kRelease:
+            return point(1, &command->from);
+        case Command::Kind::kDrag: {
+            std::string fault = point(1, &command->from);
+            if (fault.empty()) {
+                fault = point(3, &command->to);
+            }
+            return fault.empty() ? seconds(5) : fault;
+        }
+        case Command::Kind::kTapNode:
+        case Command::Kind::kExpectNode:
+        case Command::Kind::kTapItem:
+            command->text = std::string(words[1]);
+            if (!isSelector(command->text)) {
+                return name + ": '" + command->text + "' is not a selector (names or #TAGs separated by '/')";
+            }
+            if (grammar.kind != Command::Kind::kTapItem) {
+                return {};
+            }
+            if (!parseCount(words[2], &command->count)) {
+                return "tap-item: '" + std::string(words[2]) + "' is not an item index (0 or more)";
+            }
+            return {};
+        case Command::Kind::kShot:
+            command->text = std::string(words[1]);
+            if (!isPlainShotName(command->text)) {
+                return "shot: '" + command->text +
+                       "' is not a plain file name (letters, digits, '-', '_', '.'; not starting with '.')";
+            }
+            return {};
+        case Command::Kind::kBackground:
+        case Command::Kind::kForeground:
+        case Command::Kind::kExpect:
+        case Command::Kind::kQuit:
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool isPlainShotName(std::string_view name) {
+    if (name.empty() || name.front() == '.') {
+        return false;
+    }
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+ParsedScript parseScript(std::string_view text, const std::string& source) {
+    Script script;
+    script.source = source;
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t newline = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, newline - start);
+        start = newline + 1;
+        ++lineNumber;
+
+        std::string_view rest;
+        const std::vector<std::string_view> words = splitWords(line, &rest);
+        if (words.empty()) {
+            continue;
+        }
+        const Grammar* grammar = nullptr;
+        for (const Grammar& candidate : kGrammar) {
+            if (candidate.name == words[0]) {
+                grammar = &candidate;
+            }
+        }
+        if (!grammar) {
+            return {std::nullopt, {lineNumber, "unknown command '" + std::string(words[0]) + "'"}};
+        }
+        Command command;
+        command.kind = grammar->kind;
+        command.line = lineNumber;
+        if (std::string fault = readArguments(*grammar, words, rest, &command); !fault.empty()) {
+            return {std::nullopt, {lineNumber, std::move(fault)}};
+        }
+        script.commands.push_back(std::move(command));
+    }
+    return {std::move(script), {}};
+}
+
+}  // namespace desktop

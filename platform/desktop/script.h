@@ -1,0 +1,74 @@
+#pragma once
+// The desktop runner's script language: one command a line, played on the engine's virtual clock.
+//
+//   wait S              advance S seconds of frames          frames N        advance N frames
+//   tap X Y             press, one frame, release            press/move/release X Y
+//   drag X1 Y1 X2 Y2 S  press, move a step a frame over S seconds, release
+//   tap-node SEL        tap the centre of the node SEL names ("#101", "node_start/#101", "TextSkip")
+//   tap-item LIST I     tap item I (from 0) of the list view named LIST, scrolled into view first
+//   shot NAME           write a screenshot NAME.png          background / foreground
+//   expect TEXT         some transcript line so far holds TEXT (the rest of the line, as written)
+//   expect-node SEL     some visible on-stage node is named by SEL
+//   quit                stop here
+//
+// Points are design points, y up from the bottom-left, as the game's own coordinates. A word that
+// starts with '#' starts a comment unless it is a tag (# followed by a digit or '-').
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace desktop {
+
+struct Command {
+    enum class Kind {
+        kWait,
+        kFrames,
+        kTap,
+        kPress,
+        kMove,
+        kRelease,
+        kDrag,
+        kTapNode,
+        kTapItem,
+        kShot,
+        kBackground,
+        kForeground,
+        kExpect,
+        kExpectNode,
+        kQuit,
+    };
+
+    Kind kind = Kind::kQuit;
+    int line = 0;         // 1-based line of the script
+    ke::Vec2 from;        // tap, press, move, release; the drag's start
+    ke::Vec2 to;          // the drag's end
+    double seconds = 0;   // wait, drag
+    long long count = 0;  // frames; tap-item's index
+    std::string text;     // selector, list name, shot name or expected text
+};
+
+struct Script {
+    std::string source;  // names the script in messages
+    std::vector<Command> commands;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+// The whole script, or the first bad line. Nothing runs from a script that has a bad line.
+struct ParsedScript {
+    std::optional<Script> script;
+    ScriptError error;
+};
+ParsedScript parseScript(std::string_view text, const std::string& source);
+
+// Whether name can be a screenshot's file name: letters, digits, '-', '_' and '.', not starting
+// with '.', so that a script can never write outside the screenshot folder.
+bool isPlainShotName(std::string_view name);
+
+}  // namespace desktop

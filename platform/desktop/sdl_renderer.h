@@ -1,0 +1,82 @@
+#pragma once
+// The engine's drawing interface on an SDL renderer: a window's, or SDL's software renderer on a
+// memory surface for headless screenshots.
+//
+// Design points map to pixels by the director's content scale, with y flipped (the design
+// rectangle sits on the frame's lower-left corner). Pictures are decoded once and kept by resolved
+// path; text is rendered with SDL_ttf and each line kept while it is being drawn.
+//
+// SDL copies a picture as a rectangle that it may scale and turn about its centre, so a node's
+// world transform is drawn as its scale along each axis followed by its rotation: a shear (a
+// turned child under a parent scaled unevenly) is not reproduced.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/renderer.h"
+
+namespace desktop {
+
+class SdlRenderer : public ke::Renderer {
+  public:
+    // Draws with renderer, which must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void beginFrame(const ke::Size& designSize) override;
+    void endFrame() override;
+    void drawPicture(const ke::PictureDraw& draw) override;
+    void drawRect(const ke::Rect& local, const ke::AffineTransform& world, const ke::Color4B& color) override;
+    void drawText(const ke::TextDraw& draw) override;
+    void pushClip(const ke::Rect& local, const ke::AffineTransform& world) override;
+    void popClip() override;
+
+    // How many picture files have been decoded (each once).
+    size_t getDecodedPictureCount() const;
+
+  private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;  // null: the file could not be used (logged once)
+        int width = 0;
+        int height = 0;
+        bool opaque = false;  // every pixel fully opaque: copied without blending
+    };
+    struct TextLine {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        uint64_t lastFrame = 0;
+    };
+
+    const Texture* picture(const std::string& name);
+    TTF_Font* font(const std::string& name, int pixels);
+    const TextLine* textLine(const std::string& fontName, int pixels, std::string_view text);
+    // Draws src of texture over the local rectangle dest under world.
+    void drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool rotated, const ke::Rect& dest,
+                     bool flippedX, const ke::AffineTransform& world, const ke::Color3B& color,
+                     uint8_t opacity, bool opaque);
+    // Design points (y up) to pixels (y down).
+    SDL_FPoint toPixels(const ke::Vec2& design) const;
+    void applyClip();
+
+    SDL_Renderer* renderer_;
+    float scale_ = 1.0f;
+    float frameHeight_ = 0;
+    uint64_t frame_ = 0;
+    std::vector<SDL_Rect> clips_;                        // pixels; empty rectangles clip everything away
+    std::unordered_map<std::string, Texture> textures_;  // by resolved path
+    std::unordered_map<std::string, const Texture*> pictureNames_;  // by the name the game gave
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;        // by resolved path and size
+    std::unordered_map<std::string, std::string> fontPaths_;        // by name; empty when missing
+    std::unordered_map<std::string, TextLine> lines_;
+};
+
+}  // namespace desktop

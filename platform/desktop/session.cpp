@@ -1,0 +1,167 @@
+#include "platform/desktop/session.h"
+
+#include "engine/base/files.h"
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/services/audio.h"
+#include "engine/services/java_bridge.h"
+#include "engine/services/settings_store.h"
+#include "game/services/TovikManager.h"
+#include "platform/android/entry.h"
+#include "platform/desktop/host.h"
+#include "platform/desktop/mixer_audio.h"
+#include "platform/desktop/window.h"
+
+namespace desktop {
+namespace {
+
+// The window factory is a plain function: what it should make is left here for it.
+struct ViewRequest {
+    bool window = false;
+    std::optional<ke::Size> frameSize;
+};
+ViewRequest gViewRequest;
+
+// A frame in memory with the window's title: what the game gets when it asks for a window headless.
+class FrameView : public ke::View {
+  public:
+    static FrameView* create(const std::string& title, const ke::Size& size, float zoom) {
+        auto* view = new FrameView();
+        view->title_ = title;
+        view->frameSize_ = size;
+        view->zoom_ = zoom;
+        view->autorelease();
+        return view;
+    }
+};
+
+ke::View* makeView(const std::string& title, const ke::Rect& rect, float zoom) {
+    const ke::Size size = gViewRequest.frameSize.value_or(rect.size);
+    if (gViewRequest.window) {
+        return WindowView::create(title, size);
+    }
+    return FrameView::create(title, size, zoom);
+}
+
+// The pack root the program started with, before any session pointed it elsewhere.
+const std::string& shippedRoot() {
+    static const std::string root = ke::Files::get().getRoot();
+    return root;
+}
+
+void applySetting(ke::SettingsStore& store, const std::string& key, const ke::Value& value) {
+    switch (value.getType()) {
+        case ke::Value::Type::kBool:
+            store.setBool(key, value.asBool());
+            break;
+        case ke::Value::Type::kInt:
+            store.setInt(key, value.asInt());
+            break;
+        default:
+            store.setString(key, value.asString());
+            break;
+    }
+}
+
+}  // namespace
+
+Session::Session(const SessionConfig& config, Transcript& transcript)
+    : harness_(std::make_unique<ke::testing::Harness>()),
+      transcript_(transcript),
+      startTime_(config.startTime) {
+    // Every engine log line joins the transcript; the harness still sees them too.
+    harnessSink_ = ke::setLogSink([this](std::string_view line) {
+        transcript_.add("log", line);
+        if (harnessSink_) {
+            harnessSink_(line);
+        }
+    });
+    transcript_.setClock([this] { return elapsed(); });
+
+    ke::Director& director = ke::Director::get();
+    director.setStartTime(config.startTime);
+    gViewRequest = {config.window, config.frameSize};
+    ke::View::setWindowFactory(&makeView);
+
+    // A pack given on the command line stands where the shipped res/ stands: its own folder
+    // first, its ui/ folder after it.
+    ke::Files& files = ke::Files::get();
+    const std::string& shipped = shippedRoot();
+    if (config.res.empty()) {
+        files.setRoot(shipped);
+        files.setSearchPaths({});
+    } else {
+        files.setRoot(config.res);
+        files.setSearchPaths({"ui"});
+    }
+
+    ke::SettingsStore& store = ke::SettingsStore::get();
+    store.close();
+    if (!config.settings.empty()) {
+        store.open(config.settings);  // a corrupt file is set aside and logged by the store
+    }
+    for (const auto& [key, value] : config.sets) {
+        applySetting(store, key, value);
+    }
+
+    std::unique_ptr<ke::AudioBackend> device;
+    if (config.sound) {
+        std::string fault;
+        if (auto mixer = MixerAudio::open(&fault)) {
+            mixer->setObserver([this](const std::string& described) { transcript_.add("audio", described); });
+            device = std::move(mixer);
+        } else {
+            ke::log("audio: no sound device (%s); sounds are written to the transcript only", fault.c_str());
+        }
+    }
+    if (device) {
+        ke::Audio::install(std::move(device));
+    } else {
+        ke::Audio::install(nullptr);
+        ke::RecordingAudio::installed()->setObserver(
+            [this](const ke::RecordingAudio::Call& call) { transcript_.add("audio", call.describe()); });
+    }
+
+    if (config.host && HostConsole::start(config.hostJar)) {
+        ke::JavaBridge::get().setObserver([this](const ke::JavaCall& call) {
+            if (call.delivered) {
+                for (const std::string& line : HostConsole::takeLines()) {
+                    transcript_.addLine(line);
+                }
+            }
+        });
+    }
+}
+
+Session::~Session() {
+    ke::JavaBridge::get().setObserver(nullptr);
+    // The scenes go first: the application, the window and the audio they use go after them.
+    ke::Director::get().reset();
+    delete ke::Application::getInstance();
+    ke::View::setWindowFactory(nullptr);
+    ke::Audio::install(nullptr);
+    ke::SettingsStore::get().close();
+    transcript_.setClock(nullptr);
+    ke::setLogSink(std::move(harnessSink_));
+    harness_.reset();
+}
+
+bool Session::launch() {
+    TovikManager::getInstance()->resetSession();
+    // The phone's start-up hands over its JNI environment; the desktop has none to give.
+    kestrine_entry(nullptr);
+    ke::Application* application = ke::Application::getInstance();
+    if (!application) {
+        ke::log("desktop: the entry hook made no application");
+        return false;
+    }
+    ke::SurfaceAttributes attributes;
+    application->configureSurface(attributes);
+    return application->onLaunched();
+}
+
+double Session::elapsed() const {
+    return ke::Director::get().getTime() - startTime_;
+}
+
+}  // namespace desktop

@@ -1,0 +1,53 @@
+#pragma once
+// One launch of the game on the desktop: a fresh engine (the test harness's), the resource pack,
+// the stored settings, the audio backend, the Java host and the transcript wired up, then the
+// game started through its native entry hook the way the phone starts it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/base/log.h"
+#include "engine/base/value.h"
+#include "engine/testing/harness.h"
+#include "platform/desktop/transcript.h"
+
+namespace desktop {
+
+struct SessionConfig {
+    std::string res;       // the resource pack folder; empty: the shipped one
+    std::string settings;  // the stored-settings file; empty: in memory only
+    std::vector<std::pair<std::string, ke::Value>> sets;
+    std::optional<ke::Size> frameSize;  // empty: the size of the window the game asks for
+    double startTime = 0;
+    bool window = false;  // the game's window is a real one (else a memory frame)
+    bool sound = false;   // play sound through the device when one opens (else only record it)
+    bool host = false;    // start the Java host
+    std::string hostJar;  // its jar
+};
+
+class Session {
+  public:
+    Session(const SessionConfig& config, Transcript& transcript);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Creates the game's application through the entry hook and launches it. False when the
+    // game reports it could not start.
+    bool launch();
+
+    ke::testing::Harness& harness() { return *harness_; }
+    // Virtual seconds since launch: what the transcript is stamped with.
+    double elapsed() const;
+
+  private:
+    std::unique_ptr<ke::testing::Harness> harness_;
+    Transcript& transcript_;
+    ke::LogSink harnessSink_;
+    double startTime_ = 0;
+};
+
+}  // namespace desktop

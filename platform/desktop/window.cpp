@@ -1,0 +1,166 @@
+#include "platform/desktop/window.h"
+
+#include <cstdio>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "platform/desktop/screenshot.h"
+#include "platform/desktop/sdl_renderer.h"
+#include "platform/desktop/session.h"
+#include "platform/desktop/transcript.h"
+
+namespace desktop {
+namespace {
+
+// After a stall (a window dragged, a slow disk) the frames carry on from now instead of racing
+// to catch up.
+constexpr double kMaxLagMs = 250;
+
+}  // namespace
+
+WindowView* WindowView::create(const std::string& title, const ke::Size& size) {
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         static_cast<int>(size.width), static_cast<int>(size.height), SDL_WINDOW_SHOWN);
+    if (!window) {
+        ke::log("desktop: cannot open the window (%s)", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
+        ke::log("desktop: cannot draw in the window (%s)", SDL_GetError());
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    auto* view = new WindowView();
+    view->window_ = window;
+    view->renderer_ = renderer;
+    view->title_ = title;
+    view->frameSize_ = size;
+    view->autorelease();
+    return view;
+}
+
+WindowView::~WindowView() {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
+    // Retained for the run: the window must outlive the renderer drawing into it.
+    const ke::RefPtr<WindowView> view(dynamic_cast<WindowView*>(ke::Director::get().getView()));
+    if (!view) {
+        std::fprintf(stderr, "kestrine: the game has no window to play in\n");
+        return 1;
+    }
+    ke::testing::Harness& harness = session.harness();
+    ke::Application* application = ke::Application::getInstance();
+    SdlRenderer renderer(view->getRenderer());
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
+    const double startMs = nowMs();
+    double nextMs = startMs;
+    bool pressed = false;
+    ke::Vec2 lastTouch;
+    bool background = false;
+    bool quit = false;
+
+    // Window pixels to frame pixels: the same unless the desktop scales the window.
+    const auto toDesign = [&](int x, int y) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(view->getWindow(), &width, &height);
+        const ke::Size& frame = view->getFrameSize();
+        const float sx = width > 0 ? frame.width / static_cast<float>(width) : 1.0f;
+        const float sy = height > 0 ? frame.height / static_cast<float>(height) : 1.0f;
+        return ke::Director::get().frameToDesign({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+    };
+    const auto goBackground = [&] {
+        if (background) {
+            return;
+        }
+        if (pressed) {
+            // A finger cannot stay down on a screen that went away.
+            harness.cancel(lastTouch);
+            pressed = false;
+        }
+        background = true;
+        if (application) {
+            application->onEnterBackground();
+        }
+    };
+
+    while (!quit) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+                case SDL_QUIT:
+                    quit = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        quit = true;
+                    } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                        goBackground();
+                    } else if (event.window.event == SDL_WINDOWEVENT_RESTORED && background) {
+                        background = false;
+                        if (application) {
+                            application->onEnterForeground();
+                        }
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (event.button.button == SDL_BUTTON_LEFT && !pressed && !background) {
+                        pressed = true;
+                        lastTouch = toDesign(event.button.x, event.button.y);
+                        harness.press(lastTouch);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (pressed) {
+                        lastTouch = toDesign(event.motion.x, event.motion.y);
+                        harness.move(lastTouch);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (event.button.button == SDL_BUTTON_LEFT && pressed) {
+                        pressed = false;
+                        harness.release(toDesign(event.button.x, event.button.y));
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (quit || (run.seconds && nowMs() - startMs >= *run.seconds * 1000.0)) {
+            break;
+        }
+        harness.frames(1);
+        if (!background) {
+            ke::Director::get().render(renderer);
+            SDL_RenderPresent(view->getRenderer());
+        }
+        nextMs += static_cast<double>(ke::Director::get().getAnimationInterval()) * 1000.0;
+        const double now = nowMs();
+        if (nextMs > now) {
+            SDL_Delay(static_cast<Uint32>(nextMs - now));
+        } else if (now - nextMs > kMaxLagMs) {
+            nextMs = now;
+        }
+    }
+
+    if (!run.shotPath.empty()) {
+        ke::Director::get().render(renderer);
+        std::string fault;
+        if (!saveRendererPng(view->getRenderer(), run.shotPath, &fault)) {
+            std::fprintf(stderr, "kestrine: cannot write %s: %s\n", run.shotPath.c_str(), fault.c_str());
+            return 1;
+        }
+        transcript.add("shot", run.shotPath);
+    }
+    return 0;
+}
+
+}  // namespace desktop

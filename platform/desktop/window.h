@@ -1,0 +1,42 @@
+#pragma once
+// The game in a real window: SDL draws each frame, the mouse is the single touch, frames come at
+// the animation interval in real time, closing the window quits, and minimising it sends the game
+// to the background until it is restored.
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/base/geometry.h"
+#include "engine/core/application.h"
+
+namespace desktop {
+
+class Session;
+class Transcript;
+
+// The view the game gets when it asks for a window: an SDL window with its renderer.
+class WindowView : public ke::View {
+  public:
+    // Autoreleased; null (and one log line) when SDL cannot open the window.
+    static WindowView* create(const std::string& title, const ke::Size& size);
+    ~WindowView() override;
+
+    SDL_Window* getWindow() const { return window_; }
+    SDL_Renderer* getRenderer() const { return renderer_; }
+
+  private:
+    WindowView() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+struct WindowRun {
+    std::optional<double> seconds;  // real seconds to run; empty: until the window is closed
+    std::string shotPath;           // empty: no screenshot; else the last frame is saved there
+};
+
+// Plays the launched session in its window. Returns the program's exit status.
+int runWindow(Session& session, Transcript& transcript, const WindowRun& run);
+
+}  // namespace desktop

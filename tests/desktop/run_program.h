@@ -1,0 +1,105 @@
+#pragma once
+// Runs the kestrine program as a child process and collects what it wrote and how it ended.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace desktop_test {
+
+struct ProgramRun {
+    int status = -1;  // the exit status; -1 when it did not exit normally
+    std::string out;  // standard output: the transcript
+    std::string err;  // standard error: the program's own messages
+};
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh folder under the system's temporary folder, removed when the test's object goes.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrine-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    // Writes text to name in the folder; returns the file's path.
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+        return (path_ / name).string();
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// program with args; its standard output and error caught in files of scratch. env entries
+// ("NAME=value") are added to the child's environment.
+inline ProgramRun runCommand(const std::vector<std::string>& command, const TempDir& scratch,
+                             const std::vector<std::string>& env = {}) {
+    static int serial = 0;
+    const std::string stem = scratch / ("run" + std::to_string(++serial));
+    const std::string outPath = stem + ".out", errPath = stem + ".err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& arg : command) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        envText.emplace_back(*e);
+    }
+    envText.insert(envText.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& entry : envText) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    ProgramRun run;
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+// kestrine with args.
+inline ProgramRun runKestrine(const std::vector<std::string>& args, const TempDir& scratch,
+                              const std::vector<std::string>& env = {}) {
+    std::vector<std::string> command{KE_KESTRINE};
+    command.insert(command.end(), args.begin(), args.end());
+    return runCommand(command, scratch, env);
+}
+
+}  // namespace desktop_test

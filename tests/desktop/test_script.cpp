@@ -1,0 +1,132 @@
+// The script language: what each command reads, and every bad line refused with its line number
+// before anything runs.
+#include <gtest/gtest.h>
+
+#include "platform/desktop/script.h"
+
+namespace desktop {
+namespace {
+
+using Kind = Command::Kind;
+
+TEST(Script, ReadsEveryCommandWithItsArguments) {
+    const ParsedScript parsed = parseScript(
+        "# the tour\n"
+        "\n"
+        "wait 2.5\n"
+        "frames 3\n"
+        "tap 10 -20.5\n"
+        "press 1 2\n"
+        "move 3 4\n"
+        "release 5 6\n"
+        "drag 1 2 3 4 0.5\n"
+        "tap-node node_start/#101   # the equip button\n"
+        "tap-item list_mini_game 2\n"
+        "shot 03-menu.v2\n"
+        "background\n"
+        "foreground\n"
+        "expect   presenting .... [101]  # kept: expect takes the rest of the line\t\n"
+        "expect-node #-1\n"
+        "quit\n",
+        "t.ks");
+    ASSERT_TRUE(parsed.script) << parsed.error.line << ": " << parsed.error.message;
+    const std::vector<Command>& c = parsed.script->commands;
+    ASSERT_EQ(c.size(), 15u);
+    EXPECT_EQ(c[0].kind, Kind::kWait);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_DOUBLE_EQ(c[0].seconds, 2.5);
+    EXPECT_EQ(c[1].kind, Kind::kFrames);
+    EXPECT_EQ(c[1].count, 3);
+    EXPECT_EQ(c[2].kind, Kind::kTap);
+    EXPECT_EQ(c[2].from, ke::Vec2(10, -20.5f));
+    EXPECT_EQ(c[3].kind, Kind::kPress);
+    EXPECT_EQ(c[4].kind, Kind::kMove);
+    EXPECT_EQ(c[5].kind, Kind::kRelease);
+    EXPECT_EQ(c[5].from, ke::Vec2(5, 6));
+    EXPECT_EQ(c[6].kind, Kind::kDrag);
+    EXPECT_EQ(c[6].from, ke::Vec2(1, 2));
+    EXPECT_EQ(c[6].to, ke::Vec2(3, 4));
+    EXPECT_DOUBLE_EQ(c[6].seconds, 0.5);
+    EXPECT_EQ(c[7].kind, Kind::kTapNode);
+    EXPECT_EQ(c[7].text, "node_start/#101");
+    EXPECT_EQ(c[8].kind, Kind::kTapItem);
+    EXPECT_EQ(c[8].text, "list_mini_game");
+    EXPECT_EQ(c[8].count, 2);
+    EXPECT_EQ(c[9].kind, Kind::kShot);
+    EXPECT_EQ(c[9].text, "03-menu.v2");
+    EXPECT_EQ(c[10].kind, Kind::kBackground);
+    EXPECT_EQ(c[11].kind, Kind::kForeground);
+    EXPECT_EQ(c[12].kind, Kind::kExpect);
+    EXPECT_EQ(c[12].text, "presenting .... [101]  # kept: expect takes the rest of the line");
+    EXPECT_EQ(c[13].kind, Kind::kExpectNode);
+    EXPECT_EQ(c[13].text, "#-1");
+    EXPECT_EQ(c[14].kind, Kind::kQuit);
+    EXPECT_EQ(c[14].line, 17);
+}
+
+TEST(Script, AnEmptyScriptHasNoCommands) {
+    for (const char* text : {"", "\n\n", "# only a comment\n   \t\n"}) {
+        const ParsedScript parsed = parseScript(text, "t.ks");
+        ASSERT_TRUE(parsed.script) << text;
+        EXPECT_TRUE(parsed.script->commands.empty());
+    }
+}
+
+struct BadLine {
+    const char* text;
+    int line;
+    const char* message;  // a part of the message
+};
+
+class ScriptErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptErrors, RefuseTheScriptNamingTheLine) {
+    const BadLine& bad = GetParam();
+    const ParsedScript parsed = parseScript(bad.text, "t.ks");
+    EXPECT_FALSE(parsed.script);
+    EXPECT_EQ(parsed.error.line, bad.line);
+    EXPECT_NE(parsed.error.message.find(bad.message), std::string::npos) << parsed.error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptErrors,
+    ::testing::Values(
+        BadLine{"wait 1\ntapp 1 2\n", 2, "unknown command 'tapp'"},
+        BadLine{"Wait 1\n", 1, "unknown command 'Wait'"},
+        BadLine{"tap 1\n", 1, "tap takes 2 arguments, given 1"}, BadLine{"tap 1 2 3\n", 1, "given 3"},
+        BadLine{"quit now\n", 1, "quit takes 0 arguments"},
+        BadLine{"tap 1 two\n", 1, "'two' is not a number"},
+        BadLine{"tap nan 2\n", 1, "'nan' is not a number"}, BadLine{"move 1e999 2\n", 1, "not a number"},
+        BadLine{"wait -1\n", 1, "seconds must be from 0"}, BadLine{"wait 1e7\n", 1, "seconds must be from 0"},
+        BadLine{"drag 0 0 1 1 -0.5\n", 1, "seconds must be from 0"},
+        BadLine{"frames 2.5\n", 1, "not a frame count"}, BadLine{"frames -1\n", 1, "not a frame count"},
+        BadLine{"frames 1000000000\n", 1, "not a frame count"},
+        BadLine{"tap-item list -1\n", 1, "not an item index"},
+        BadLine{"tap-item list\n", 1, "tap-item takes 2 arguments"},
+        BadLine{"tap-node a//b\n", 1, "not a selector"},
+        BadLine{"tap-node #\n", 1, "tap-node takes 1 argument"},  // a lone '#' is a comment
+        BadLine{"expect-node #12x\n", 1, "not a selector"}, BadLine{"tap-node node/\n", 1, "not a selector"},
+        BadLine{"expect\n", 1, "expect needs the text"},
+        BadLine{"shot ../escape\n", 1, "not a plain file name"},
+        BadLine{"shot sub/menu\n", 1, "not a plain file name"},
+        BadLine{"shot .hidden\n", 1, "not a plain file name"},
+        BadLine{"\n\n# fine\nshot a b\n", 4, "shot takes 1 argument"}));
+
+// "expect   # " is accepted: the text after expect is taken as written.
+TEST(Script, ExpectKeepsAHashAsText) {
+    const ParsedScript parsed = parseScript("expect   # \n", "t.ks");
+    ASSERT_TRUE(parsed.script);
+    EXPECT_EQ(parsed.script->commands.at(0).text, "#");
+}
+
+TEST(Script, ShotNamesStayInTheirFolder) {
+    for (const char* good : {"menu", "03-menu", "a.b_c-1"}) {
+        EXPECT_TRUE(isPlainShotName(good)) << good;
+    }
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/abs", "a\\b", "a b", ".x"}) {
+        EXPECT_FALSE(isPlainShotName(bad)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace desktop
