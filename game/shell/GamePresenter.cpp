@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/LoadingScene.h"
@@ -53,8 +54,7 @@ ke::Scene* buildScene(int id) {
         case kChooserFromAssembly:
             return MiniGameScene::createScene();
         case kMiniGameOne:
-            // Wired when hostage rescue lands: MiniGameOne::createScene().
-            return nullptr;
+            return MiniGameOne::createScene();
         case kMiniGameTwo:
             // Wired when shooting training lands: MiniGameTwo::createScene().
             return nullptr;

@@ -1,0 +1,231 @@
+#pragma once
+// What the hostage rescue tests start from: the game services fixture (virtual clock, recording
+// audio, temporary settings, host requests written down), the game's search paths and the menu's
+// sheet, a fixed engine start time so the game's generator repeats, and helpers that play the way
+// a player does: open the game, sit through the countdown, aim at a target and tap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/files.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/sprite_sheet.h"
+#include "engine/ui/text.h"
+#include "game/minigames/MiniGameOne.h"
+#include "tests/game/services/game_services_fixture.h"
+
+class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
+  protected:
+    static constexpr double kStartTime = 1000;
+    static constexpr const char* kTutorialKey = "Tutorial_MG1";
+    static constexpr const char* kEnemyFrame = "minigames/mg1_enemy.png";
+    static constexpr const char* kHostageFrame = "minigames/mg1_hostage.png";
+    static constexpr const char* kLostLifeFrame = "minigames/mg1_flag_life.png";
+    static constexpr const char* kPromptFrame = "minigames/_reload_bullet.png";
+    static constexpr int kReloadFrames = 48;  // the scene file's "reload" runs frames 0 to 48
+    // Left of the area targets appear in and clear of every panel: a tap here always misses.
+    static constexpr ke::Vec2 kEmptySpot{60, 420};
+
+    HostageRescueTest()
+        : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
+        ke::Files::get().addSearchPath("res");
+        ke::Files::get().addSearchPath("res/ui");
+        // The game is always reached through the menu, which loads the buttons' sheet.
+        ke::loadSpriteSheet("UIPlist.plist");
+        ke::Director::get().setStartTime(kStartTime);
+    }
+
+    ~HostageRescueTest() override {
+        ke::Files::get().setRoot(savedRoot_);
+        ke::Files::get().setSearchPaths(savedPaths_);
+        if (!pack_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(pack_, ignored);
+        }
+    }
+
+    // Opens the game as the router does and gives it its entrance.
+    MiniGameOne* open() {
+        harness.run(MiniGameOne::createScene());
+        harness.frames(1);
+        return game();
+    }
+
+    // Opens the game with the tutorial already skipped once and sits through the countdown.
+    MiniGameOne* play() {
+        TovikManager::getInstance()->setBoolForKey(kTutorialKey, true);
+        if (!open()) {
+            return nullptr;
+        }
+        return finishCountdown() ? game() : nullptr;
+    }
+
+    // Steps frames until the countdown has reported; false when it did not within 5 s.
+    bool finishCountdown() {
+        return framesUntil([this] { return game() && !game()->getChildByTag(MiniGameOne::kCountdownTag); },
+                           300) >= 0;
+    }
+
+    static MiniGameOne* game() {
+        ke::Scene* scene = ke::Director::get().getRunningScene();
+        if (!scene) {
+            return nullptr;
+        }
+        for (ke::Node* child : scene->getChildren()) {
+            if (auto* layer = dynamic_cast<MiniGameOne*>(child)) {
+                return layer;
+            }
+        }
+        return nullptr;
+    }
+
+    // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
+    int framesUntil(const std::function<bool()>& done, int limit) {
+        for (int frame = 0; frame <= limit; ++frame) {
+            if (done()) {
+                return frame;
+            }
+            harness.frames(1);
+        }
+        return -1;
+    }
+
+    // The text of a label of the scene file.
+    std::string text(const std::string& name) const {
+        auto* label = dynamic_cast<ke::Label*>(harness.find(name));
+        return label ? label->getString() : "<no " + name + ">";
+    }
+
+    // Where a player would tap to hit a target of kind tag: the centre of one that no newer target
+    // covers there. Null when none is on stage.
+    static std::optional<ke::Vec2> aimAt(int tag) {
+        MiniGameOne* layer = game();
+        if (!layer) {
+            return std::nullopt;
+        }
+        for (const ke::RefPtr<ke::Sprite>& target : layer->getTargets()) {
+            if (target->getTag() != tag) {
+                continue;
+            }
+            ke::Touch touch;
+            touch.location = ke::testing::Harness::centreOf(target.get());
+            if (layer->getTouchedTarget(&touch) == target.get()) {
+                return touch.location;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Waits (up to limit frames) for a target of kind tag to aim at and taps it; false when none came.
+    bool shoot(int tag, int limit = 240) {
+        if (framesUntil([tag] { return aimAt(tag).has_value(); }, limit) < 0) {
+            return false;
+        }
+        harness.tap(*aimAt(tag));
+        return true;
+    }
+
+    // Taps the reload button and waits for the reload to end.
+    bool reload() {
+        if (!harness.tapNode("sprite_reload")) {
+            return false;
+        }
+        harness.frames(kReloadFrames);
+        return true;
+    }
+
+    // Shoots an enemy, reloading first when the magazine is empty.
+    bool kill() {
+        if (game()->getBullets() == 0 && !reload()) {
+            return false;
+        }
+        return shoot(MiniGameOne::kEnemyTag);
+    }
+
+    // Visible sprites directly on the game layer that show the frame.
+    static int showing(const char* frameName) {
+        const ke::SpriteFrame* frame = ke::SpriteFrameCache::get().getSpriteFrameByName(frameName);
+        int count = 0;
+        for (ke::Node* child : game()->getChildren()) {
+            auto* sprite = dynamic_cast<ke::Sprite*>(child);
+            if (sprite && frame && sprite->getSpriteFrame() == frame && sprite->isVisible()) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // Sprites directly on the game layer that show the frame, visible or not.
+    static std::vector<ke::Sprite*> spritesShowing(const char* frameName) {
+        const ke::SpriteFrame* frame = ke::SpriteFrameCache::get().getSpriteFrameByName(frameName);
+        std::vector<ke::Sprite*> found;
+        for (ke::Node* child : game()->getChildren()) {
+            auto* sprite = dynamic_cast<ke::Sprite*>(child);
+            if (sprite && frame && sprite->getSpriteFrame() == frame) {
+                found.push_back(sprite);
+            }
+        }
+        return found;
+    }
+
+    // The floating numbers of the kills, oldest first.
+    static std::vector<ke::Label*> floatingPoints() {
+        std::vector<ke::Label*> labels;
+        for (ke::Node* child : game()->getChildren()) {
+            if (auto* label = dynamic_cast<ke::Label*>(child)) {
+                labels.push_back(label);
+            }
+        }
+        return labels;
+    }
+
+    int effects(const std::string& path) const {
+        const std::vector<std::string> calls = audio->describeCalls();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), "effect " + path));
+    }
+
+    // A resource pack made of the shipped one with some files replaced (a text) or taken away
+    // (nullopt); the game looks in it exactly as in res/.
+    void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
+        namespace fs = std::filesystem;
+        const fs::path shipped = fs::path(savedRoot_) / "res";
+        pack_ = folder() + "/pack";
+        for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
+            if (entry.is_regular_file()) {
+                const fs::path copy = fs::path(pack_) / "res" / fs::relative(entry.path(), shipped);
+                fs::create_directories(copy.parent_path());
+                fs::create_symlink(entry.path(), copy);
+            }
+        }
+        for (const auto& [name, text] : changes) {
+            const fs::path file = fs::path(pack_) / "res" / name;
+            fs::remove(file);
+            if (text) {
+                std::ofstream(file) << *text;
+            }
+        }
+        ke::Files::get().setRoot(pack_);
+        ke::Files::get().setSearchPaths({"res", "res/ui"});
+    }
+
+    static std::string shippedText(const std::string& name) {
+        std::ifstream in(std::string(KE_SOURCE_DIR) + "/res/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+  private:
+    std::string savedRoot_;
+    std::vector<std::string> savedPaths_;
+    std::string pack_;
+};
