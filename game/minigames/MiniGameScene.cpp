@@ -148,6 +148,11 @@ void MiniGameScene::onLeaveStage() {
 void MiniGameScene::selectedItemEvent(ke::ListView* sender, ke::ListSelection kind) {
     switch (kind) {
         case ke::ListSelection::kStart:
+            // The list says nothing when a press ends without a selection or a scroll (lifted just
+            // off the entry, or cancelled): that entry would stay shrunk.
+            if (pressedIndex >= 0) {
+                scaleItem(sender, pressedIndex, kRestScale);
+            }
             pressedIndex = sender->getCurSelectedIndex();
             scaleItem(sender, pressedIndex, kPressedScale);
             return;

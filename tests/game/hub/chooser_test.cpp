@@ -235,6 +235,53 @@ TEST_F(ChooserTest, PressShrinksTheEntryScrollRestoresItAndOnlyAReleaseStartsThe
     EXPECT_THAT(logLines(), ElementsAre("presenting .... [104]"));
 }
 
+// A press can end without a selection and without a scroll: the finger slides a few points off
+// the entry before it lifts, or the system cancels the touch. The next press puts it right.
+TEST_F(ChooserTest, AnEntryLeftShrunkByAPressThatSelectedNothingGrowsBackAtTheNextPress) {
+    MiniGameScene* layer = openChooser();
+    ASSERT_NE(layer, nullptr);
+    ke::Node* first = item(layer, kHostageRescue);
+    const ke::Vec2 nearRightEdge = first->getParent()->convertToWorldSpace(
+        {first->getBoundingBox().getMaxX() - 2, first->getPositionY()});
+    const ke::Vec2 inTheGap = nearRightEdge + ke::Vec2(6, 0);
+    const ke::Vec2 second = ke::testing::Harness::centreOf(item(layer, kShootingTraining));
+    harness.log().clear();
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        harness.press(nearRightEdge);
+        EXPECT_FLOAT_EQ(first->getScale(), 0.95f);
+        harness.move(inTheGap);
+        if (cancelled) {
+            harness.cancel(inTheGap);
+        } else {
+            harness.release(inTheGap);
+        }
+        harness.press(second);
+        EXPECT_FLOAT_EQ(first->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(item(layer, kShootingTraining)->getScale(), 0.95f);
+        harness.cancel(second);
+    }
+    EXPECT_THAT(logLines(), IsEmpty());
+}
+
+TEST_F(ChooserTest, AMissingPictureShowsNothingAndTheEntriesAfterItKeepTheirPlaces) {
+    writeResource(kCatalogue, catalogue(entry("minigames/no_such_game.png", integer(1), integer(0)) +
+                                        entry(kImages[6], integer(1), integer(-1)) +
+                                        entry(kImages[1], integer(2), integer(0))));
+    removeResource(kRateLockPicture);
+    harness.log().clear();
+    MiniGameScene* layer = openChooser();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_THAT(logLines(), ElementsAre("presenting .... [103]", HasSubstr("minigames/no_such_game.png"),
+                                        HasSubstr(kRateLockPicture)));
+    ASSERT_EQ(layer->getListView()->getItemCount(), 3u);
+    EXPECT_EQ(item(layer, 0)->getContentSize(), ke::Size(0, 0));
+    EXPECT_THAT(locksOn(item(layer, 1)), IsEmpty());
+    harness.log().clear();
+    tapEntry(layer, 2);
+    EXPECT_THAT(logLines(), ElementsAre("presenting .... [105]"));
+}
+
 TEST_F(ChooserTest, AnIndexThatIsNoEntryDoesNothing) {
     MiniGameScene* layer = openChooser();
     ASSERT_NE(layer, nullptr);
