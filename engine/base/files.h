@@ -14,7 +14,7 @@ public:
     static Files& get();
 
     // The folder every relative search path is taken from. Default: $KE_RES_ROOT if set, else
-    // the folder that holds the shipped pack's parent ("<repo>" so that "res" finds "<repo>/res").
+    // the checkout that holds the shipped pack ("<repo>" so that "res" finds "<repo>/res").
     void setRoot(const std::string& root);
     const std::string& getRoot() const { return root_; }
 

@@ -104,7 +104,7 @@ public:
     // --- nodes
     // Removes every listener tied to node (called by Node::cleanup).
     virtual void removeListenersForNode(Node* node) = 0;
-    // Touch and custom listeners of nodes off the stage are skipped; these keep that bookkeeping.
+    // Removes every listener, touch and custom, and ends any touch in progress (Director::reset).
     virtual void removeAllListeners() = 0;
 };
 

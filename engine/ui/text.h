@@ -15,7 +15,7 @@
 //
 // id is the Unicode code point; x, y, width, height its pixels in the picture (y down); xoffset and
 // yoffset where the glyph's top-left sits from the pen position and the line's top; xadvance how
-// far the pen moves. A character the font lacks takes no room (logged once per font).
+// far the pen moves. A character the font lacks takes no room (logged once per character and font).
 #include <map>
 #include <string>
 #include <string_view>
