@@ -92,6 +92,9 @@ TEST(HostGame, TheMenuReachesTheHostFromLaunchToTheBadge) {
     EXPECT_THAT(run.lines, ElementsAre("host hideBannerAd", "host analytics MAIN SETTING \"\" 0",
                                        "host analytics MAIN MORE \"\" 0", "host gotoTovikProtal",
                                        "host analytics MAIN BATTLE \"\" 0",
+                                       // The chooser shows its banner when it has entered and
+                                       // hides it when the player goes back to the menu.
+                                       "host showBannerAd", "host hideBannerAd",
                                        "host analytics MAIN EQUIP \"\" 0", "host gotoTovikProtal"));
 }
 
