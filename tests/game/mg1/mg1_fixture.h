@@ -107,8 +107,8 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
         return label ? label->getString() : "<no " + name + ">";
     }
 
-    // Where a player would tap to hit a target of kind tag: the centre of one that no newer target
-    // covers there. Null when none is on stage.
+    // Where a player would tap to hit a target of kind tag: its centre, or else another point of it
+    // that no newer target covers. Null when no such target can be hit.
     static std::optional<ke::Vec2> aimAt(int tag) {
         MiniGameOne* layer = game();
         if (!layer) {
@@ -118,10 +118,16 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
             if (target->getTag() != tag) {
                 continue;
             }
-            ke::Touch touch;
-            touch.location = ke::testing::Harness::centreOf(target.get());
-            if (layer->getTouchedTarget(&touch) == target.get()) {
-                return touch.location;
+            const ke::Vec2 centre = ke::testing::Harness::centreOf(target.get());
+            const ke::Size size = target->getBoundingBox().size;
+            for (const float fx : {0.0f, -0.35f, 0.35f}) {
+                for (const float fy : {0.0f, -0.35f, 0.35f}) {
+                    ke::Touch touch;
+                    touch.location = centre + ke::Vec2(fx * size.width, fy * size.height);
+                    if (layer->getTouchedTarget(&touch) == target.get()) {
+                        return touch.location;
+                    }
+                }
             }
         }
         return std::nullopt;
@@ -151,6 +157,24 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
             return false;
         }
         return shoot(MiniGameOne::kEnemyTag);
+    }
+
+    // Shoots a hostage as soon as one can be aimed at, killing enemies meanwhile (kills bring new
+    // targets, and with them new hostages); false when none came within tries kills.
+    bool shootHostage(int tries = 30) {
+        for (int i = 0; i < tries; ++i) {
+            if (game()->getBullets() == 0 && !reload()) {
+                return false;
+            }
+            if (const std::optional<ke::Vec2> at = aimAt(MiniGameOne::kHostageTag)) {
+                harness.tap(*at);
+                return true;
+            }
+            if (!kill()) {
+                return false;
+            }
+        }
+        return false;
     }
 
     // Visible sprites directly on the game layer that show the frame.

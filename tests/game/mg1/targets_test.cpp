@@ -1,0 +1,183 @@
+// Hostage rescue, where targets come from: batches whose first target is an enemy and whose later
+// ones are ever more likely hostages, the area they appear in on every screen shape, the distance
+// kept from targets already on stage, the twenty tries after which a target is dropped, and the
+// once-a-second top-up to six.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "tests/game/mg1/mg1_fixture.h"
+
+namespace {
+
+class TargetsTest : public HostageRescueTest {
+  protected:
+    // Takes every target off the stage, as a hostage's end does.
+    static void clearTargets(MiniGameOne* game) {
+        while (!game->getTargets().empty()) {
+            game->onHostageRemoved(game->getTargets().back().get());
+        }
+    }
+};
+
+TEST_F(TargetsTest, BatchesStartWithAnEnemyAndEachLaterTargetIsLessLikelyOne) {
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    constexpr int kBatches = 4000;
+    for (const int size : {1, 2, 6}) {
+        SCOPED_TRACE(size);
+        std::vector<int> enemiesAt(static_cast<size_t>(size), 0);
+        int enemies = 0;
+        int hostageBatches = 0;
+        int hostageSounds = 0;
+        for (unsigned seed = 1; seed <= kBatches; ++seed) {
+            clearTargets(game);
+            audio->clearCalls();
+            std::srand(seed);
+            game->createTarget(size);
+            ASSERT_EQ(game->getTargets().size(), static_cast<size_t>(size));
+            bool hostage = false;
+            for (int i = 0; i < size; ++i) {
+                const bool enemy =
+                    game->getTargets()[static_cast<size_t>(i)]->getTag() == MiniGameOne::kEnemyTag;
+                enemiesAt[static_cast<size_t>(i)] += enemy ? 1 : 0;
+                enemies += enemy ? 1 : 0;
+                hostage = hostage || !enemy;
+            }
+            hostageBatches += hostage ? 1 : 0;
+            hostageSounds += effects("sound/sound17.wav");
+        }
+        // Enemy odds n/n, (n - 1)/n, ... 1/n by place in the batch.
+        EXPECT_EQ(enemiesAt[0], kBatches);
+        for (int i = 1; i < size; ++i) {
+            EXPECT_NEAR(enemiesAt[static_cast<size_t>(i)] / double(kBatches), double(size - i) / size, 0.03)
+                << i;
+        }
+        EXPECT_NEAR(enemies / double(kBatches), (size + 1) / 2.0, 0.05);
+        // One hostage call a batch that brought any hostage.
+        EXPECT_EQ(hostageSounds, hostageBatches);
+    }
+}
+
+TEST_F(TargetsTest, TargetsAppearInTheMiddleOfTheVisibleScreenAndApartFromOneAnother) {
+    const struct {
+        const char* name;
+        ke::Size frame;
+    } shapes[] = {{"4:3", {1024, 768}}, {"16:9", {1920, 1080}}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ke::Director::get().setFrameSize(shape.frame);
+        ke::Director::get().setDesignResolution({1024, 768}, ke::FitPolicy::kFixedHeight);
+        const ke::Size visible = ke::Director::get().getVisibleSize();
+        MiniGameOne* game = play();
+        ASSERT_NE(game, nullptr);
+        for (unsigned seed = 1; seed <= 300; ++seed) {
+            clearTargets(game);
+            std::srand(seed);
+            game->createTarget(6);
+            const auto& targets = game->getTargets();
+            for (size_t j = 0; j < targets.size(); ++j) {
+                const ke::Vec2 at = targets[j]->getPosition();
+                EXPECT_GE(at.x, visible.width / 6);
+                EXPECT_LE(at.x, visible.width * 5 / 6);
+                EXPECT_GE(at.y, visible.height / 3);
+                EXPECT_LE(at.y, visible.height * 5 / 6);
+                // A target's centre never lies within a fifth of an earlier one's size of its centre.
+                for (size_t i = 0; i < j; ++i) {
+                    const ke::Vec2 gap = at - targets[i]->getPosition();
+                    const ke::Size size = targets[i]->getBoundingBox().size;
+                    EXPECT_FALSE(std::fabs(gap.x) < size.width / 5 && std::fabs(gap.y) < size.height / 5)
+                        << "seed " << seed << ": target " << j << " on top of target " << i;
+                }
+            }
+        }
+    }
+}
+
+// One enemy grown so large that the spot a new target may take is only the strip right of
+// kBlockedBelow. Candidate spots come from the generator two draws at a time.
+TEST_F(TargetsTest, ATargetGetsTwentyTriesAtAFreeSpotAndIsDroppedAfterThem) {
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    clearTargets(game);
+    game->createTarget(1);
+    ASSERT_EQ(game->getTargets().size(), 1u);
+    ke::Sprite* blocker = game->getTargets()[0].get();
+    blocker->setPosition(450, 448);
+    blocker->setScale(3.6f);
+    // Its keep-out box, a fifth of its size either way in its own (grown) space: 22 * 3.6^2 points
+    // wide and 30 * 3.6^2 high on either side, so x from 165 to 735 and every y a target can get.
+    constexpr float kBlockedBelow = 735;
+    constexpr float kMargin = 5;
+    const float width = ke::Director::get().getVisibleSize().width;
+    auto candidateX = [width] { return float((width + 4 * width * (double(std::rand()) / RAND_MAX)) / 6); };
+
+    // The first free candidate of a seed (1-based), 0 when none of the first 21 is; -1 when one of
+    // them lies too near the keep-out edge to call. Seeds whose first free spot is the 20th and
+    // the 21st tell twenty tries from nineteen and twenty-one.
+    auto firstFree = [&](unsigned seed, float* freeX) {
+        std::srand(seed);
+        for (int attempt = 1; attempt <= 21; ++attempt) {
+            const float x = candidateX();
+            std::rand();  // the candidate's y
+            if (std::fabs(x - kBlockedBelow) < kMargin) {
+                return -1;
+            }
+            if (x > kBlockedBelow) {
+                *freeX = x;
+                return attempt;
+            }
+        }
+        return 0;
+    };
+    unsigned lastChance = 0;
+    unsigned tooLate = 0;
+    float lastChanceX = 0;
+    for (unsigned seed = 1; seed < 200000 && (lastChance == 0 || tooLate == 0); ++seed) {
+        float x = 0;
+        const int free = firstFree(seed, &x);
+        if (free == 20 && lastChance == 0) {
+            lastChance = seed;
+            lastChanceX = x;
+        }
+        if (free == 21 && tooLate == 0) {
+            tooLate = seed;
+        }
+    }
+    ASSERT_NE(lastChance, 0u);
+    ASSERT_NE(tooLate, 0u);
+
+    std::srand(lastChance);
+    ke::Sprite* placed = game->createTarget(kHostageFrame, MiniGameOne::kHostageTag);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FLOAT_EQ(placed->getPositionX(), lastChanceX);
+    EXPECT_EQ(placed->getTag(), MiniGameOne::kHostageTag);
+    EXPECT_EQ(placed->getParent(), nullptr);  // the batch puts it on stage
+
+    std::srand(tooLate);
+    EXPECT_EQ(game->createTarget(kHostageFrame, MiniGameOne::kHostageTag), nullptr);
+
+    // With no free spot at all a whole batch is dropped, target by target, and nothing sounds.
+    blocker->setScale(6);
+    audio->clearCalls();
+    game->createTarget(6);
+    EXPECT_EQ(game->getTargets().size(), 1u);
+    EXPECT_EQ(effects("sound/sound17.wav"), 0);
+}
+
+TEST_F(TargetsTest, EachTickBringsTheStageBackUpToSixTargets) {
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    while (game->getTargets().size() > 2) {
+        game->onHostageRemoved(game->getTargets().front().get());
+    }
+    const int timeLeft = game->getTimeLeft();
+    ASSERT_GE(framesUntil([&] { return game->getTimeLeft() < timeLeft; }, 60), 0);
+    EXPECT_EQ(game->getTargets().size(), 6u);
+}
+
+}  // namespace
