@@ -70,9 +70,11 @@ constexpr int kBasePoints = 100;  // a kill's points before the chain adds to th
 constexpr int kPointsPerChain = 10;
 constexpr float kPointsFontSize = 28;
 constexpr float kFullBar = 100;
-// The chain bar drains one percent per step; the step shortens as the chain grows, down to a floor.
-constexpr double kStepAtChainZero = 2.0 / 100;
-constexpr double kStepShortenedPerChain = 0.075 / 100;
+// The chain bar drains one percent per step; the step shortens as the chain grows, down to a floor,
+// so that long chains must be fed faster.
+constexpr double kDrainSeconds = 2.0;
+constexpr double kDrainShortenedPerChain = 0.075;
+constexpr double kDrainSteps = 100;
 constexpr float kShortestStep = 0.005f;
 constexpr float kLifeIconScale = 0.25f;
 constexpr float kLifeIconGap = 5;
@@ -335,7 +337,7 @@ ke::Sprite* MiniGameOne::createTarget(const char* frameName, int tag) {
     const float w = visibleSize.width;
     const float h = visibleSize.height;
     for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
-        // x in [w / 6, 5w / 6], y in [h / 3, 5h / 6], clear of the panels along the edges.
+        // x in [w / 6, 5w / 6], y in [h / 3, 5h / 6], measured from the layer's corner.
         const double r1 = random01();
         const double r2 = random01();
         const ke::Vec2 point(static_cast<float>((w + 4 * w * r1) / 6),
@@ -521,8 +523,8 @@ void MiniGameOne::updateLoadingBar(float percent) {
     if (chainBar) {
         chainBar->setPercent(percent);
     }
-    const float step =
-        std::max(static_cast<float>(kStepAtChainZero - kStepShortenedPerChain * chain), kShortestStep);
+    const float step = std::max(
+        static_cast<float>((kDrainSeconds - kDrainShortenedPerChain * chain) / kDrainSteps), kShortestStep);
     ke::Action* wait =
         ke::act::sequence({ke::act::delay(step), ke::act::call([this] { onLoadingBarUpdated(); })});
     // Without a bar on screen the chain still runs out on time.

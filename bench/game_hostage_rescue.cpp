@@ -1,0 +1,170 @@
+// Hostage rescue on the paths a player feels: opening the game from the chooser (it must fit in
+// one 60 Hz frame), a frame of play with the stage full of targets, fading hostages, dying enemies
+// and the draining chain bar, and a tap on an enemy from the touch to the new targets it brings.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/base/files.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/scene.h"
+#include "engine/services/audio.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/sprite_sheet.h"
+#include "game/minigames/MiniGameOne.h"
+#include "game/services/TovikManager.h"
+#include "game/shell/GamePresenter.h"
+
+namespace {
+
+// Measures the game, not a sound card or a growing list of recorded calls.
+class SilentAudio : public ke::AudioBackend {
+  public:
+    void preloadMusic(const std::string&) override {}
+    void preloadEffect(const std::string&) override {}
+    void playMusic(const std::string&) override { playing_ = true; }
+    void stopMusic() override { playing_ = false; }
+    bool isMusicPlaying() const override { return playing_; }
+    unsigned playEffect(const std::string&, float, float, float) override { return 1; }
+
+  private:
+    bool playing_ = false;
+};
+
+struct Quiet {
+    Quiet() {
+        ke::setLogSink([](std::string_view) {});
+        ke::Audio::install(std::make_unique<SilentAudio>());
+        ke::Files::get().addSearchPath("res");
+        ke::Files::get().addSearchPath("res/ui");
+    }
+    ~Quiet() {
+        ke::Audio::install(nullptr);
+        ke::setLogSink({});
+    }
+};
+
+MiniGameOne* runningGame() {
+    ke::Scene* scene = ke::Director::get().getRunningScene();
+    if (!scene || scene->getChildrenCount() == 0) {
+        return nullptr;
+    }
+    return dynamic_cast<MiniGameOne*>(scene->getChildren().front());
+}
+
+// A game in play: the tutorial already skipped, the countdown sat through.
+MiniGameOne* startPlaying(ke::testing::Harness& harness) {
+    TovikManager::getInstance()->setBoolForKey("Tutorial_MG1", true);
+    GamePresenter::getInstance()->switchScene(104);
+    harness.frames(1);
+    for (int frame = 0; frame < 300; ++frame) {
+        MiniGameOne* game = runningGame();
+        if (game && !game->getChildByTag(MiniGameOne::kCountdownTag)) {
+            return game;
+        }
+        harness.frames(1);
+    }
+    return nullptr;
+}
+
+// The centre of the newest enemy, where a tap hits it.
+bool aimAtEnemy(const MiniGameOne* game, ke::Vec2* at) {
+    for (auto it = game->getTargets().rbegin(); it != game->getTargets().rend(); ++it) {
+        if ((*it)->getTag() == MiniGameOne::kEnemyTag) {
+            *at = ke::testing::Harness::centreOf(it->get());
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_OpenHostageRescue(benchmark::State& state) {
+    Quiet quiet;
+    ke::testing::Harness harness;
+    ke::loadSpriteSheet("UIPlist.plist");
+    for (auto _ : state) {
+        GamePresenter::getInstance()->switchScene(104);
+        harness.frames(1);  // the old game is released at the end of the frame
+    }
+    if (!runningGame()) {
+        state.SkipWithError("no hostage rescue was built");
+    }
+}
+BENCHMARK(BM_OpenHostageRescue)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOfPlayOnAFullStage(benchmark::State& state) {
+    Quiet quiet;
+    ke::testing::Harness harness;
+    ke::loadSpriteSheet("UIPlist.plist");
+    MiniGameOne* game = startPlaying(harness);
+    if (!game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        // Every fourth frame a shot, so that kills keep the stage full and the chain bar draining.
+        if (++frame % 4 == 0) {
+            ke::Vec2 at;
+            if (game->getBullets() == 0) {
+                game->onReloadedBullet();
+            }
+            if (aimAtEnemy(game, &at)) {
+                ke::Director::get().getEventDispatcher().touchBegan(0, at);
+                ke::Director::get().getEventDispatcher().touchEnded(0, at);
+            }
+        }
+        harness.frames(1);
+        if (game->getChildByTag(MiniGameOne::kBoardTag)) {
+            state.PauseTiming();
+            game = startPlaying(harness);
+            state.ResumeTiming();
+            if (!game) {
+                state.SkipWithError("the game did not start again");
+                return;
+            }
+        }
+    }
+    state.counters["targets"] = static_cast<double>(game->getTargets().size());
+}
+BENCHMARK(BM_FrameOfPlayOnAFullStage)->Unit(benchmark::kMicrosecond);
+
+void BM_TapOnAnEnemy(benchmark::State& state) {
+    Quiet quiet;
+    ke::testing::Harness harness;
+    ke::loadSpriteSheet("UIPlist.plist");
+    MiniGameOne* game = startPlaying(harness);
+    if (!game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    ke::EventDispatcher& touches = ke::Director::get().getEventDispatcher();
+    for (auto _ : state) {
+        state.PauseTiming();
+        harness.frames(1);
+        if (game->getChildByTag(MiniGameOne::kBoardTag)) {
+            game = startPlaying(harness);
+        }
+        ke::Vec2 at;
+        const bool aimed = game && aimAtEnemy(game, &at);
+        if (game && game->getBullets() == 0) {
+            game->onReloadedBullet();
+        }
+        state.ResumeTiming();
+        if (!aimed) {
+            continue;
+        }
+        touches.touchBegan(0, at);
+        touches.touchEnded(0, at);
+    }
+    if (!game || game->getKills() == 0) {
+        state.SkipWithError("no enemy was shot");
+    }
+}
+BENCHMARK(BM_TapOnAnEnemy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
