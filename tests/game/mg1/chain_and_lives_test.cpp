@@ -79,22 +79,43 @@ TEST_F(ChainTest, KillPointsGrowWithTheChainAndEachBreakStartsThemAgainAt100) {
     }
 }
 
-TEST_F(ChainTest, TheFloatingNumberRisesFromTheEnemyAndGoes) {
+TEST_F(ChainTest, TheFloatingNumberRisesFromTheEnemyAndTheChainNumberPops) {
     MiniGameOne* game = play();
     ASSERT_NE(game, nullptr);
-    const std::optional<ke::Vec2> at = aimAt(MiniGameOne::kEnemyTag);
-    ASSERT_TRUE(at);
-    harness.press(*at);
-    ASSERT_EQ(floatingPoints().size(), 1u);
-    ke::Label* points = floatingPoints().front();
-    EXPECT_EQ(points->getPosition(), *at);
-    EXPECT_EQ(points->getFontSize(), 28);
-    EXPECT_EQ(points->getFontFile(), "fonts/lintsec_.ttf");
-    harness.frames(15);
-    EXPECT_NEAR(points->getPositionY(), at->y + 10, 1e-3);
-    harness.frames(15);
-    EXPECT_TRUE(floatingPoints().empty());
-    harness.release(*at);
+    auto* chainNumber = dynamic_cast<ke::Label*>(harness.find("text_info"));
+    for (const int kill : {1, 2}) {
+        SCOPED_TRACE(kill);
+        const std::optional<ke::Vec2> at = aimAt(MiniGameOne::kEnemyTag);
+        ASSERT_TRUE(at);
+        ke::Touch touch;
+        touch.location = *at;
+        const ke::Vec2 enemyAt = game->getTouchedTarget(&touch)->getPosition();
+        harness.press(*at);
+        ASSERT_EQ(floatingPoints().size(), 1u);
+        ke::Label* points = floatingPoints().front();
+        EXPECT_EQ(points->getPosition(), enemyAt);
+        EXPECT_EQ(points->getFontSize(), 28);
+        EXPECT_EQ(points->getFontFile(), "fonts/lintsec_.ttf");
+        if (!chainNumber) {
+            chainNumber = dynamic_cast<ke::Label*>(harness.find("text_info"));
+        }
+        ASSERT_NE(chainNumber, nullptr);
+        EXPECT_EQ(chainNumber->getString(), std::to_string(kill));
+        EXPECT_FLOAT_EQ(chainNumber->getScale(), 1.0f);
+        // The number grows to twice its size, shooting past it on the way (back-out).
+        float largest = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            harness.frames(1);
+            largest = std::max(largest, chainNumber->getScale());
+            if (frame == 14) {
+                EXPECT_NEAR(points->getPositionY(), enemyAt.y + 10, 1e-3);
+            }
+        }
+        EXPECT_GT(largest, 2.0f);
+        EXPECT_FLOAT_EQ(chainNumber->getScale(), 2.0f);
+        EXPECT_TRUE(floatingPoints().empty());
+        harness.release(*at);
+    }
 }
 
 // With frames of a thousandth of a second a wait of d takes exactly ceil(d / 0.001) frames:
