@@ -12,8 +12,11 @@ source. The constant's name says what kind of name it holds:
     kMusic...      a music file            kSound...      an effect file
     kFont...       a font file
 
-e.g. `constexpr const char* kChildSkip = "TextSkip";`. Files are looked up as the game looks
-them up: in res/ and then res/ui/. Constants ending in "Key" (stored-setting keys) are skipped. Prints one line per missing name and exits with 1 if any.
+e.g. `constexpr const char* kChildSkip = "TextSkip";`. A list of names of one kind is an array
+constant, e.g. `constexpr const char* kSoundEffects[] = {"sound/sound20.wav", ...};`, and each of
+its names is checked. Files are looked up as the game looks them up: in res/ and then res/ui/.
+Constants ending in "Key" (stored-setting keys) are skipped. Prints one line per missing name and
+exits with 1 if any.
 """
 
 import glob
@@ -29,6 +32,10 @@ NAME_KINDS = ("Child", "Animation", "Frame")
 CONSTANT = re.compile(
     r'constexpr\s+(?:const\s+)?(?:char\s*(?:const\s*)?\*|std::string_view)\s*(?:const\s+)?'
     r'k(' + "|".join(FILE_KINDS + NAME_KINDS) + r')(\w*)\s*=\s*"((?:[^"\\]|\\.)*)"')
+LIST = re.compile(
+    r'constexpr\s+(?:const\s+)?char\s*(?:const\s*)?\*\s*(?:const\s+)?'
+    r'k(' + "|".join(FILE_KINDS + NAME_KINDS) + r')(\w*)\s*\[\s*\]\s*=\s*\{([^}]*)\}')
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
 def resolve(name):
@@ -44,6 +51,8 @@ def contract_of(source):
     with open(source, encoding="utf-8") as f:
         text = f.read()
     found = [(m.group(1), "k" + m.group(1) + m.group(2), m.group(3)) for m in CONSTANT.finditer(text)]
+    for m in LIST.finditer(text):
+        found += [(m.group(1), "k" + m.group(1) + m.group(2), v) for v in LITERAL.findall(m.group(3))]
     # Stored-setting keys share the words ("kMusicEnableKey") but name no resource.
     return [item for item in found if not item[1].endswith("Key")]
 

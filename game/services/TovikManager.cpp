@@ -25,9 +25,9 @@ constexpr const char* kPromotedKey = "IS_PROMOTED";
 constexpr int kRateEvery = 5;     // games between two rate prompts
 constexpr int kPromoteEvery = 7;  // games between two more-guns prompts
 
-constexpr const char* kMusicFiles[] = {"sound/bg.mp3", "sound/bg_battle.mp3"};
+constexpr const char* kMusicPreloads[] = {"sound/bg.mp3", "sound/bg_battle.mp3"};
 // The order the screens were tuned with; "sound/sound01.mp3" is the button click.
-constexpr const char* kEffectFiles[] = {
+constexpr const char* kSoundPreloads[] = {
     "sound/sound20.wav", "sound/sound01.mp3", "sound/sound90.mp3", "sound/sound91.mp3", "sound/sound08.wav",
     "sound/sound22.wav", "sound/sound23.wav", "sound/sound24.wav", "sound/sound16.wav", "sound/sound03.wav",
     "sound/sound04.wav", "sound/sound05.wav", "sound/sound06.wav", "sound/sound07.wav", "sound/sound12.wav",
@@ -79,10 +79,10 @@ void TovikManager::init() {
 }
 
 void TovikManager::preload() {
-    for (const char* music : kMusicFiles) {
+    for (const char* music : kMusicPreloads) {
         audio().preloadMusic(music);
     }
-    for (const char* effect : kEffectFiles) {
+    for (const char* effect : kSoundPreloads) {
         audio().preloadEffect(effect);
     }
 }

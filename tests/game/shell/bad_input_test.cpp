@@ -28,6 +28,14 @@ const char* const kLoadingWithoutTimeline = R"(<scene>
   </node>
 </scene>)";
 
+// "TextSkip" is a touchable panel here, not a text: a tap on it skips nothing.
+const char* const kLoadingWithAPanelSkip = R"(<scene>
+  <node name="root" width="1024" height="768">
+    <layout name="TextSkip" touch="true" background="#f2c14e" width="120" height="48" x="880" y="30"/>
+  </node>
+  <timeline><animation name="loading" start="0" end="150"/></timeline>
+</scene>)";
+
 const char* const kMenuWithoutTimeline = R"(<scene>
   <node name="root" width="1024" height="768">
     <node name="node_start" x="320" y="360"/>
@@ -112,6 +120,19 @@ const BadInputCase kCases[] = {
          EXPECT_EQ(t.count(ShellTest::presenting(101)), 0);
          ASSERT_TRUE(t.harness.tapNode("TextSkip"));
          EXPECT_EQ(t.count(ShellTest::presenting(101)), 1);
+     }},
+    {"SkipThatIsNotATextIsIgnored",
+     {{"scene_loading.csb", kLoadingWithAPanelSkip}},
+     [](ShellTest& t) {
+         t.launch();
+         ASSERT_GT(t.framesUntil(ShellTest::presenting(100)), 0);
+         t.harness.seconds(1.0);
+         ASSERT_TRUE(t.harness.tapNode("TextSkip"));
+         t.harness.frames(1);
+         EXPECT_EQ(t.count(ShellTest::presenting(101)), 0);
+         EXPECT_NE(ShellTest::screen<LoadingScene>(), nullptr);
+         // The animation still ends the scene.
+         EXPECT_GT(t.framesUntil(ShellTest::presenting(101)), 0);
      }},
     {"MenuWithoutTimelineGoesToBattleAtOnce",
      {{"scene_main.csb", kMenuWithoutTimeline}},
