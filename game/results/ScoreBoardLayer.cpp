@@ -1,6 +1,7 @@
 #include "game/results/ScoreBoardLayer.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
@@ -232,6 +233,27 @@ void ScoreBoardLayer::onEntranceFinished() {
 void ScoreBoardLayer::onLeaveStage() {
     ke::LayerColor::onLeaveStage();
     TovikManager::getInstance()->hideNativeAd();
+}
+
+void ScoreBoardLayer::visit(ke::Renderer& renderer, const ke::AffineTransform& parentWorld,
+                            uint8_t parentOpacity) {
+    if (!isVisible()) {
+        return;
+    }
+    // The engine hands a node's opacity down to its children; the board's 180 is the darkening of
+    // the game alone, so its contents get what the board itself was given.
+    const ke::AffineTransform world = parentWorld * getNodeToParentTransform();
+    const uint8_t dimmed =
+        static_cast<uint8_t>((static_cast<unsigned>(getOpacity()) * parentOpacity + 127) / 255);
+    const std::vector<ke::Node*>& children = getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        children[i]->visit(renderer, world, parentOpacity);
+    }
+    draw(renderer, world, dimmed);
+    for (; i < children.size(); ++i) {
+        children[i]->visit(renderer, world, parentOpacity);
+    }
 }
 
 void ScoreBoardLayer::showAd() {

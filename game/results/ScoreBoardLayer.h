@@ -57,6 +57,9 @@ class ScoreBoardLayer : public ke::LayerColor, public TovikDelegator, public Con
 
     void onEntranceFinished() override;
     void onLeaveStage() override;
+    // Only the backdrop is dimmed: the logo, rows, buttons and windows are drawn at full strength.
+    void visit(ke::Renderer& renderer, const ke::AffineTransform& parentWorld,
+               uint8_t parentOpacity) override;
 
   private:
     void findRows(ke::Node* board);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/core/renderer.h"
 #include "engine/core/sprite.h"
 #include "engine/ui/text.h"
 #include "game/results/ScoreBoardLayer.h"
@@ -390,6 +391,39 @@ TEST_F(ScoreBoardTest, WithoutADelegatorTapsStillSendTheirEvents) {
     harness.frames(12);
     EXPECT_THAT(host, ElementsAre(analytics("grp.shootingtrain", "RESTART", 901)));
     EXPECT_EQ(finished->getChildByTag(kBoardTag), board);
+}
+
+// What a frame of the screen draws: each rectangle's and each text's opacity.
+class DrawnOpacities : public ke::Renderer {
+  public:
+    void beginFrame(const ke::Size&) override {}
+    void endFrame() override {}
+    void drawPicture(const ke::PictureDraw& draw) override { pictures[draw.picture].insert(draw.opacity); }
+    void drawRect(const ke::Rect& local, const ke::AffineTransform&, const ke::Color4B& color) override {
+        rects.push_back({local.size, color.a});
+    }
+    void drawText(const ke::TextDraw& draw) override { texts[draw.text] = draw.opacity; }
+    void pushClip(const ke::Rect&, const ke::AffineTransform&) override {}
+    void popClip() override {}
+
+    std::vector<std::pair<ke::Size, uint8_t>> rects;
+    std::map<std::string, uint8_t> texts;
+    std::map<std::string, std::set<uint8_t>> pictures;
+};
+
+TEST_F(ScoreBoardTest, OnlyTheBackdropIsDimmedTheBoardItselfIsDrawnAtFullStrength) {
+    setCounter(0, false);
+    finish();
+    harness.seconds(4.0);
+    DrawnOpacities drawn;
+    ke::Director::get().render(drawn);
+    // The darkening over the whole screen, then the board's own panels.
+    EXPECT_THAT(drawn.rects, ::testing::Contains(std::pair<ke::Size, uint8_t>({1024, 768}, 180)));
+    EXPECT_THAT(drawn.rects, ::testing::Contains(std::pair<ke::Size, uint8_t>({440, 420}, 255)));
+    EXPECT_EQ(drawn.texts["GAME OVER"], 255);
+    EXPECT_THAT(drawn.pictures["fonts/board_numbers.png"], ElementsAre(255)) << "the rows' numbers";
+    EXPECT_THAT(drawn.pictures["UIPlist.png"], ElementsAre(255)) << "row titles and buttons";
+    EXPECT_EQ(drawn.texts["LIKE KESTRINE K40?"], 255) << "the rate window";
 }
 
 // A board file with parts left out, built from the shipped layout.
