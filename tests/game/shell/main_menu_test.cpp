@@ -132,6 +132,8 @@ TEST_F(MainMenuTest, EquipLaysTheLoadingOverlayAndAsksForTheAssembly) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "Loading...");
     EXPECT_EQ(text->getPosition(), ke::Vec2(512, 192));
+    EXPECT_EQ(text->getFontFile(), "fonts/lintsec_.ttf");
+    EXPECT_EQ(text->getFontSize(), 28);
 
     ke::Node* outer = overlay->getChildByTag(100);
     ke::Node* inner = overlay->getChildByTag(101);
