@@ -48,6 +48,7 @@ std::unique_ptr<ScreenCamera> ScreenCamera::create(const ke::Size& size, std::st
         return nullptr;
     }
     camera->drawing_ = std::make_unique<SdlRenderer>(camera->renderer_);
+    camera->drawing_->setTargetSurface(camera->surface_);
     return camera;
 }
 

@@ -53,6 +53,17 @@ bool allOpaque(SDL_Surface* surface) {
     return opaque;
 }
 
+// One row of a translucent rectangle; a loop of its own so that the compiler can keep everything
+// in registers and use the vector unit.
+void blendRow(uint32_t* row, int width, uint32_t keep, uint32_t redBlue, uint32_t green) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = row[x];
+        const uint32_t rb = (((pixel & 0x00FF00FFu) * keep + redBlue) >> 8) & 0x00FF00FFu;
+        const uint32_t g = (((pixel & 0x0000FF00u) * keep + green) >> 8) & 0x0000FF00u;
+        row[x] = (pixel & 0xFF000000u) | rb | g;
+    }
+}
+
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;
@@ -263,6 +274,13 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
     if (world.b == 0 && world.c == 0) {
         const float x0 = std::min(corners[0].x, corners[2].x), x1 = std::max(corners[0].x, corners[2].x);
         const float y0 = std::min(corners[0].y, corners[2].y), y1 = std::max(corners[0].y, corners[2].y);
+        if (target_ && color.a < 255) {
+            const int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
+            blendRect({left, top, static_cast<int>(std::lround(x1)) - left,
+                       static_cast<int>(std::lround(y1)) - top},
+                      color);
+            return;
+        }
         const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(renderer_, &rect);
@@ -277,6 +295,46 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+}
+
+void SdlRenderer::blendRect(const SDL_Rect& rect, const ke::Color4B& color) {
+    const Uint32 format = target_->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        const SDL_FRect whole{static_cast<float>(rect.x), static_cast<float>(rect.y),
+                              static_cast<float>(rect.w), static_cast<float>(rect.h)};
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &whole);
+        return;
+    }
+    const SDL_Rect surface{0, 0, target_->w, target_->h};
+    SDL_Rect onSurface{}, area{};
+    if (!SDL_IntersectRect(&surface, &rect, &onSurface)) {
+        return;
+    }
+    if (clips_.empty()) {
+        area = onSurface;
+    } else if (!SDL_IntersectRect(&onSurface, &clips_.back(), &area)) {
+        return;
+    }
+    // What SDL has queued lies below this rectangle: it must be on the surface first.
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        return;
+    }
+    // Red and blue share one multiplication and green takes another: each channel's product stays
+    // below 2^16, so the lanes never carry into each other.
+    const uint32_t alpha = color.a + (color.a >> 7);  // 0..256
+    const uint32_t keep = 256 - alpha;
+    const uint32_t redBlue = ((static_cast<uint32_t>(color.r) << 16) | color.b) * alpha;
+    const uint32_t green = (static_cast<uint32_t>(color.g) << 8) * alpha;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                                static_cast<size_t>(y) * target_->pitch);
+        blendRow(row + area.x, area.w, keep, redBlue, green);
+    }
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
 }
 
 void SdlRenderer::pushClip(const ke::Rect& local, const ke::AffineTransform& world) {

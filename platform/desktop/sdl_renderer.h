@@ -39,6 +39,11 @@ class SdlRenderer : public ke::Renderer {
     void pushClip(const ke::Rect& local, const ke::AffineTransform& world) override;
     void popClip() override;
 
+    // The memory surface SDL's software renderer draws into, when this program owns it: translucent
+    // rectangles (the dimmed backdrop of every overlay) are then blended straight into it, several
+    // times faster than SDL's own loop. Null: everything goes through SDL.
+    void setTargetSurface(SDL_Surface* surface) { target_ = surface; }
+
     // How many picture files have been decoded (each once).
     size_t getDecodedPictureCount() const;
 
@@ -67,7 +72,11 @@ class SdlRenderer : public ke::Renderer {
     SDL_FPoint toPixels(const ke::Vec2& design) const;
     void applyClip();
 
+    // Blends color over the pixels of rect in target_, within the current clip.
+    void blendRect(const SDL_Rect& rect, const ke::Color4B& color);
+
     SDL_Renderer* renderer_;
+    SDL_Surface* target_ = nullptr;
     float scale_ = 1.0f;
     float frameHeight_ = 0;
     uint64_t frame_ = 0;

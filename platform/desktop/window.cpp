@@ -26,10 +26,9 @@ WindowView* WindowView::create(const std::string& title, const ke::Size& size) {
         ke::log("desktop: cannot open the window (%s)", SDL_GetError());
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    // SDL picks the best renderer the machine has (the GPU's, else its software one), or the one
+    // SDL_RENDER_DRIVER names.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {
         ke::log("desktop: cannot draw in the window (%s)", SDL_GetError());
         SDL_DestroyWindow(window);

@@ -55,7 +55,7 @@ class TempDir {
 };
 
 // program with args; its standard output and error caught in files of scratch. env entries
-// ("NAME=value") are added to the child's environment.
+// ("NAME=value") are set in the child's environment, in place of any it would inherit.
 inline ProgramRun runCommand(const std::vector<std::string>& command, const TempDir& scratch,
                              const std::vector<std::string>& env = {}) {
     static int serial = 0;
@@ -72,7 +72,15 @@ inline ProgramRun runCommand(const std::vector<std::string>& command, const Temp
     argv.push_back(nullptr);
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
-        envText.emplace_back(*e);
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : env) {
+            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        }
+        if (!replaced) {
+            envText.push_back(entry);
+        }
     }
     envText.insert(envText.end(), env.begin(), env.end());
     std::vector<char*> envp;

@@ -208,6 +208,24 @@ TEST_F(Drawing, TintAndOpacityShadeThePicture) {
     EXPECT_EQ(at(130, 25), kBlack);
 }
 
+TEST_F(Drawing, TranslucentRectanglesBlendWithinTheClip) {
+    frame([](ke::Renderer& r) {
+        r.drawRect({0, 0, 200, 100}, {}, {255, 0, 0, 255});
+        r.pushClip({0, 0, 100, 100}, {});
+        // The dimmed backdrop of an overlay: black at 180 of 255 over everything.
+        r.drawRect({0, 0, 200, 100}, {}, {0, 0, 0, 180});
+        r.popClip();
+        r.drawRect({150, 0, 50, 50}, {}, {0, 0, 255, 128});
+    });
+    const Rgb dimmed = at(50, 50);
+    EXPECT_NEAR(dimmed.r, 75, 2);
+    EXPECT_EQ(dimmed.g, 0);
+    EXPECT_EQ(at(120, 80), kRed);  // outside the clip
+    const Rgb mixed = at(175, 25);
+    EXPECT_NEAR(mixed.r, 127, 2);
+    EXPECT_NEAR(mixed.b, 128, 2);
+}
+
 TEST_F(Drawing, ClipsNestAndEndWithTheirPop) {
     frame([](ke::Renderer& r) {
         r.pushClip({0, 0, 50, 50}, {});

@@ -277,10 +277,16 @@ TEST(Program, PlaysInAWindowUnderXvfb) {
         GTEST_SKIP() << "xvfb-run is not installed";
     }
     TempDir dir;
+    // The session bus connection that SDL opens for a window is kept for the life of the process;
+    // the leak checker is told so. The window draws with SDL's software renderer, presented without
+    // a GL driver, so that the test runs alike on every machine.
+    const std::string suppressions = dir.write("lsan.supp", "leak:libdbus-1.so\n");
     const ProgramRun run =
         runCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KE_KESTRINE, "--window", "--no-jvm",
-                    "--seed", "1", "--seconds", "3", "--shots", dir / "shots"},
-                   dir, {"SDL_AUDIODRIVER=dummy"});
+                    "--seed", "1", "--seconds", "2", "--shots", dir / "shots"},
+                   dir,
+                   {"SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                    "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("0.000 log D/main: kestrine_entry"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("shot " + (dir / "shots") + "/window.png"), std::string::npos) << run.out;
