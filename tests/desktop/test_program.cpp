@@ -222,15 +222,21 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, Screenshots,
 
 TEST(Program, TheSameSeedPlaysTheSameTourTwice) {
     TempDir dir;
-    const std::vector<std::string> args{"--headless", "--no-jvm", "--autoplay", "--seed",
-                                        "7",          "--shots",  dir / "shots"};
-    const ProgramRun first = runKestrine(args, dir);
-    const ProgramRun second = runKestrine(args, dir);
+    const auto tour = [&](const char* seed) {
+        return runKestrine({"--headless", "--no-jvm", "--autoplay", "--seed", seed, "--shots", dir / "shots"},
+                           dir);
+    };
+    const ProgramRun first = tour("7");
+    const ProgramRun second = tour("7");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_GT(linesOf(first.out).size(), 20u);
-    EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out.find("shot "), std::string::npos);
+    EXPECT_EQ(first.out, second.out);
+    // The seed is what the game draws its targets from: another one plays another game.
+    const ProgramRun other = tour("8");
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(first.out, other.out);
 }
 
 TEST(Program, StoredSettingsAreSetBeforeLaunchAndKept) {
