@@ -101,19 +101,30 @@ class NameSearch {
                const std::function<bool(Node*)>& visit)
         : expression_(expression), prefix_(std::move(prefix)), everyDepth_(everyDepth), visit_(visit) {}
 
-    // Walks by index and keeps each node retained while it is looked at, so that a visit that
-    // changes the tree cannot pull a node out from under the walk.
+    // Walks the children each parent has when the walk reaches it, held in one shared buffer, so
+    // that a visit that takes nodes out of the tree (its own included) or reorders them neither
+    // skips a sibling nor frees a node under the walk. A node that a visit took away before the
+    // walk reached it is passed over, and so is the subtree of a node its own visit took away;
+    // children added to a parent the walk has already reached are not walked.
     bool walk(const Node* parent) {
-        for (size_t i = 0; i < parent->getChildren().size(); ++i) {
-            const RefPtr<Node> child = parent->getChildren()[i];
-            if (matches(child->getName()) && visit_(child.get())) {
-                return true;
+        const std::vector<Node*>& children = parent->getChildren();
+        const size_t begin = pending_.size();
+        pending_.insert(pending_.end(), children.begin(), children.end());
+        const size_t end = pending_.size();
+        bool stopped = false;
+        for (size_t i = begin; i < end && !stopped; ++i) {
+            Node* child = pending_[i].get();
+            if (child->getParent() != parent) {
+                continue;
             }
-            if (everyDepth_ && walk(child.get())) {
-                return true;
+            if (matches(child->getName()) && visit_(child)) {
+                stopped = true;
+            } else if (everyDepth_ && child->getParent() == parent) {
+                stopped = walk(child);
             }
         }
-        return false;
+        pending_.resize(begin);
+        return stopped;
     }
 
   private:
@@ -128,6 +139,7 @@ class NameSearch {
     const std::string prefix_;
     const bool everyDepth_;
     const std::function<bool(Node*)>& visit_;
+    std::vector<RefPtr<Node>> pending_;
 };
 
 // A misplaced addChild would corrupt the tree (two parents, a cycle); it is turned away with a line.
@@ -371,6 +383,10 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 Node* Node::getChildByTag(int tag) const {
+    // Every untagged node carries kInvalidTag: asking for it would pick one of them at random.
+    if (tag == kInvalidTag) {
+        return nullptr;
+    }
     for (Node* child : getChildren()) {
         if (child->tag_ == tag) {
             return child;

@@ -15,7 +15,7 @@ class Renderer;
 class Scene;
 
 class Node : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     static Node* create();  // autoreleased
@@ -76,6 +76,7 @@ public:
     void removeChildByName(const std::string& name, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
     void removeFromParent(bool cleanup = true);
+    // Null for kInvalidTag, the tag of every untagged node (and removeChildByTag logs).
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     template <typename T>
@@ -92,7 +93,8 @@ public:
     // Calls visit for each descendant whose name matches pattern, depth-first in drawing order,
     // until visit returns true (stop). "name" searches the children only; "//name" every depth.
     // The name part is a POSIX extended regular expression that must match the whole name.
-    // Returns true when visit stopped the search.
+    // Returns true when visit stopped the search. A visit may take nodes out of the tree, its own
+    // node included: the search goes on with the siblings that are left.
     bool findDescendants(const std::string& pattern, const std::function<bool(Node*)>& visit) const;
 
     // --- spaces
@@ -158,11 +160,11 @@ public:
     int getUserInt() const { return userInt_; }
     void setUserInt(int value) { userInt_ = value; }
 
-protected:
+  protected:
     Node();
     void sortChildrenIfNeeded() const;
 
-private:
+  private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
 

@@ -211,6 +211,7 @@ TEST(NodeChildren, AddingAndRemovingByTagAndName) {
     root->addChild(tagged, 0, 7);
     root->addChild(named, 0, "named");
     EXPECT_EQ(root->getChildByTag(7), tagged);
+    EXPECT_EQ(root->getChildByTag(Node::kInvalidTag), nullptr);  // not the untagged "named"
     EXPECT_EQ(root->getChildByName("named"), named);
     EXPECT_EQ(tagged->getParent(), root);
 
@@ -248,6 +249,8 @@ TEST(NodeChildren, MisuseLogsOneLineAndChangesNothing) {
         {"remove null", [&] { root->removeChild(nullptr); }, "not its child"},
         {"remove a tag that does not exist", [&] { root->removeChildByTag(99); }, "no such child"},
         {"remove a name that does not exist", [&] { root->removeChildByName("nobody"); }, "no such child"},
+        {"remove by the tag of untagged nodes", [&] { child->removeChildByTag(Node::kInvalidTag); },
+         "no such child"},
     };
     for (const auto& c : cases) {
         h.log().clear();
@@ -329,23 +332,64 @@ TEST(NodeSearch, PatternsMatchWholeNamesAtTheAskedDepth) {
 }
 
 TEST(NodeSearch, AVisitMayTakeNodesOutOfTheTree) {
-    Harness h;
-    Node* root = Node::create();
-    root->retain();
-    for (int i = 0; i < 4; ++i) {
-        Node* part = Node::create();
-        part->addChild(Node::create(), 0, "part_inner");
-        root->addChild(part, 0, "part_" + std::to_string(i));
+    // root: part_0 .. part_3, each holding a part_inner; what each visit takes away, and what the
+    // search still finds.
+    const struct {
+        const char* name;
+        std::function<void(Node* root, Node* visited)> take;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"nothing",
+         [](Node*, Node*) {},
+         {"part_0", "part_0/part_inner", "part_1", "part_1/part_inner", "part_2", "part_2/part_inner",
+          "part_3", "part_3/part_inner"}},
+        // The inner parts went with their part: they are no longer below the root.
+        {"the visited node",
+         [](Node*, Node* visited) { visited->removeFromParent(); },
+         {"part_0", "part_1", "part_2", "part_3"}},
+        {"the visited node, kept",
+         [](Node*, Node* visited) { visited->removeFromParent(false); },
+         {"part_0", "part_1", "part_2", "part_3"}},
+        {"the next sibling",
+         [](Node* root, Node* visited) {
+             if (visited->getParent() == root && visited->getName() == "part_1") {
+                 root->removeChildByName("part_2");
+             }
+         },
+         {"part_0", "part_0/part_inner", "part_1", "part_1/part_inner", "part_3", "part_3/part_inner"}},
+        {"every node of the root",
+         [](Node* root, Node* visited) {
+             if (visited->getParent() == root) {
+                 root->removeAllChildren();
+             }
+         },
+         {"part_0"}},
+        {"the visited node, moved behind its siblings",
+         [](Node*, Node* visited) { visited->setLocalZOrder(1); },
+         {"part_0", "part_0/part_inner", "part_1", "part_1/part_inner", "part_2", "part_2/part_inner",
+          "part_3", "part_3/part_inner"}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        Node* root = Node::create();
+        root->retain();
+        for (int i = 0; i < 4; ++i) {
+            Node* part = Node::create();
+            part->addChild(Node::create(), 0, "part_inner");
+            root->addChild(part, 0, "part_" + std::to_string(i));
+        }
+        AutoreleasePool::get().drain();  // the tree holds the only references
+        std::vector<std::string> found;
+        EXPECT_FALSE(root->findDescendants("//part_.*", [&](Node* node) {
+            const Node* parent = node->getParent();
+            found.push_back(parent && parent != root ? parent->getName() + "/" + node->getName()
+                                                     : node->getName());
+            c.take(root, node);
+            return false;
+        }));
+        EXPECT_EQ(found, c.found) << c.name;
+        root->release();
     }
-    AutoreleasePool::get().drain();
-    int visits = 0;
-    root->findDescendants("//part_.*", [&](Node* node) {
-        ++visits;
-        node->removeFromParent();
-        return false;
-    });
-    EXPECT_GT(visits, 0);
-    root->release();
 }
 
 TEST(NodeStage, HooksComeInTreeOrderAndSceneReplacementEndsTheOldSceneAfterTheFrame) {
