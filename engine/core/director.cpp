@@ -152,6 +152,7 @@ void Director::setAnimationInterval(float seconds) {
 void Director::stepFrame() {
     startPendingScene();
     if (animating_) {
+        scheduler_->beginFrame();
         const float dt = animationInterval_;
         elapsed_ += dt;
         ++frames_;

@@ -1,6 +1,7 @@
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Timer {
     int repeat = -1;      // -1: for ever
     int fired = 0;
     double elapsed = 0;  // since the last call (or since scheduling)
+    uint64_t since = 0;  // the frame it was scheduled in: it takes part from the one after
     bool live = true;
 
     double due() const { return fired == 0 ? firstDue : interval; }
@@ -43,6 +45,7 @@ struct Timer {
 
 struct UpdateEntry {
     Node* node = nullptr;
+    uint64_t since = 0;  // as Timer::since
     bool live = true;
 };
 
@@ -57,7 +60,7 @@ class FrameScheduler final : public Scheduler {
             return;
         }
         updateIndex_.emplace(node, updates_.size());
-        updates_.push_back({node, true});
+        updates_.push_back({node, frame_, true});
     }
 
     void unscheduleUpdate(Node* node) override {
@@ -93,6 +96,7 @@ class FrameScheduler final : public Scheduler {
         timer->interval = interval;
         timer->firstDue = delay > 0 ? delay : interval;
         timer->repeat = repeat;
+        timer->since = frame_;
         timers_.push_back(std::move(timer));
         compactIfWasteful();
     }
@@ -134,13 +138,15 @@ class FrameScheduler final : public Scheduler {
         compactIfWasteful();
     }
 
+    void beginFrame() override { ++frame_; }
+
     void tick(float dt) override {
         ++ticking_;
         // Entries added by a callback start with the next frame.
         const size_t updateCount = updates_.size();
         for (size_t i = 0; i < updateCount; ++i) {
             UpdateEntry& entry = updates_[i];
-            if (entry.live && entry.node->isRunning()) {
+            if (entry.live && entry.since < frame_ && entry.node->isRunning()) {
                 Node* node = entry.node;
                 const Hold hold(node);
                 node->update(dt);
@@ -149,7 +155,7 @@ class FrameScheduler final : public Scheduler {
         const size_t timerCount = timers_.size();
         for (size_t i = 0; i < timerCount; ++i) {
             Timer* timer = timers_[i].get();
-            if (timer->live && timer->node->isRunning()) {
+            if (timer->live && timer->since < frame_ && timer->node->isRunning()) {
                 advance(*timer, dt);
             }
         }
@@ -237,6 +243,7 @@ class FrameScheduler final : public Scheduler {
     size_t deadUpdates_ = 0;
     size_t deadTimers_ = 0;
     int ticking_ = 0;
+    uint64_t frame_ = 0;  // frames begun
 };
 
 }  // namespace

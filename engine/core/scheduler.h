@@ -10,7 +10,7 @@ namespace ke {
 class Node;
 
 class Scheduler {
-public:
+  public:
     virtual ~Scheduler() = default;
 
     virtual void scheduleUpdate(Node* node) = 0;
@@ -24,7 +24,13 @@ public:
     virtual void unscheduleAll(Node* node) = 0;
     virtual void unscheduleEverything() = 0;
 
-    // Advances every update and timer by dt seconds (called by the director).
+    // The frame's clock is about to move on (called by the director before the frame's actions).
+    // What is scheduled from then on, from an action step, an update or a timer, gets none of this
+    // frame's time: it starts with the next frame, so a timer's first call still comes one whole
+    // interval after it was scheduled.
+    virtual void beginFrame() = 0;
+    // Advances every update and timer scheduled before this frame by dt seconds (called by the
+    // director after the frame's actions).
     virtual void tick(float dt) = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -34,6 +35,7 @@ class Ticker : public Node {
             onUpdate_(this, dt);
         }
     }
+    void setOnUpdate(std::function<void(Ticker*, float)> onUpdate) { onUpdate_ = std::move(onUpdate); }
 
   private:
     std::function<void(Ticker*, float)> onUpdate_;
@@ -110,6 +112,62 @@ TEST(Scheduler, OneSecondTimerOfTheSceneTicksWithTheHarnessClock) {
     stage.scene->schedule([&](float) { ++seconds; }, 1.0f, "clock");
     stage.h.seconds(60);
     EXPECT_EQ(seconds, 60);
+}
+
+TEST(Scheduler, WhatACallbackSchedulesStartsWithTheNextFrame) {
+    // Scheduled from wherever the game does it, a 1 s timer first fires 1 s later, a 0.25 s
+    // one-shot 0.25 s later, and an update first runs on the next frame.
+    const struct {
+        const char* name;
+        std::function<void(Node* node, std::function<void()> scheduleAll)> from;
+    } cases[] = {
+        {"between frames", [](Node*, std::function<void()> scheduleAll) { scheduleAll(); }},
+        {"an action step",
+         [](Node* node, std::function<void()> scheduleAll) { node->runAction(act::call(scheduleAll)); }},
+        {"a timer",
+         [](Node* node, std::function<void()> scheduleAll) {
+             node->scheduleOnce([scheduleAll](float) { scheduleAll(); }, 0, "arm");
+         }},
+        {"an update",
+         [](Node* node, std::function<void()> scheduleAll) {
+             static_cast<Ticker*>(node)->setOnUpdate([scheduleAll, armed = true](Ticker*, float) mutable {
+                 if (armed) {
+                     armed = false;
+                     scheduleAll();
+                 }
+             });
+             node->scheduleUpdate();
+         }},
+    };
+    for (const auto& c : cases) {
+        Stage stage;
+        Ticker* node = Ticker::make(nullptr);
+        stage.scene->addChild(node);
+        Ticker* updated = Ticker::make(nullptr);
+        stage.scene->addChild(updated);
+        double at = -1;
+        int atFrame = -1;
+        std::vector<double> timer;
+        std::vector<double> once;
+        std::vector<int> updates;
+        const auto now = [] { return Director::get().getTime(); };
+        c.from(node, [&] {
+            at = now();
+            atFrame = stage.frame();
+            node->schedule([&](float) { timer.push_back(now() - at); }, 1.0f, "timer");
+            node->scheduleOnce([&](float) { once.push_back(now() - at); }, 0.25f, "once");
+            updated->setOnUpdate([&](Ticker*, float) { updates.push_back(stage.frame() - atFrame); });
+            updated->scheduleUpdate();
+        });
+        stage.h.frames(125);
+        ASSERT_EQ(timer.size(), 2u) << c.name;
+        EXPECT_NEAR(timer[0], 1.0, 1e-5) << c.name;
+        EXPECT_NEAR(timer[1], 2.0, 1e-5) << c.name;
+        ASSERT_EQ(once.size(), 1u) << c.name;
+        EXPECT_NEAR(once[0], 0.25, 1e-5) << c.name;
+        ASSERT_FALSE(updates.empty()) << c.name;
+        EXPECT_EQ(updates[0], 1) << c.name;
+    }
 }
 
 TEST(Scheduler, CallbacksMayUnscheduleAndRescheduleThemselvesAndOthers) {
