@@ -37,7 +37,8 @@ bool parseSelector(const std::string& selector, std::vector<Step>* steps) {
         if (text[0] == '#') {
             char* rest = nullptr;
             const long tag = std::strtol(text.c_str() + 1, &rest, 10);
-            if (text.size() == 1 || *rest != '\0') {
+            // "#-1" would name every untagged node.
+            if (text.size() == 1 || *rest != '\0' || tag == Node::kInvalidTag) {
                 return false;
             }
             step.byTag = true;
@@ -111,22 +112,18 @@ double Harness::time() const {
 }
 
 void Harness::press(const Vec2& at) {
-    lastTouch_ = at;
     dispatcher().touchBegan(kTouchId, at);
 }
 
 void Harness::move(const Vec2& to) {
-    lastTouch_ = to;
     dispatcher().touchMoved(kTouchId, to);
 }
 
 void Harness::release(const Vec2& at) {
-    lastTouch_ = at;
     dispatcher().touchEnded(kTouchId, at);
 }
 
 void Harness::cancel(const Vec2& at) {
-    lastTouch_ = at;
     dispatcher().touchCancelled(kTouchId, at);
 }
 
@@ -158,24 +155,30 @@ Vec2 Harness::centreOf(const Node* node) {
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
-bool Harness::tapNode(const std::string& selector) {
+bool Harness::atNode(const std::string& selector, const char* what, void (Harness::*touch)(const Vec2&)) {
     Node* node = find(selector);
     if (!node) {
-        ke::log("harness: no node '%s' to tap", selector.c_str());
+        ke::log("harness: no node '%s' to %s", selector.c_str(), what);
         return false;
     }
-    tap(centreOf(node));
+    (this->*touch)(centreOf(node));
     return true;
 }
 
+bool Harness::tapNode(const std::string& selector) {
+    return atNode(selector, "tap", &Harness::tap);
+}
+
 bool Harness::pressNode(const std::string& selector) {
-    Node* node = find(selector);
-    if (!node) {
-        ke::log("harness: no node '%s' to press", selector.c_str());
-        return false;
-    }
-    press(centreOf(node));
-    return true;
+    return atNode(selector, "press", &Harness::press);
+}
+
+bool Harness::moveToNode(const std::string& selector) {
+    return atNode(selector, "move to", &Harness::move);
+}
+
+bool Harness::releaseNode(const std::string& selector) {
+    return atNode(selector, "release on", &Harness::release);
 }
 
 }  // namespace ke::testing

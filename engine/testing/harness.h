@@ -14,7 +14,7 @@ class Scene;
 namespace ke::testing {
 
 class Harness {
-public:
+  public:
     // Resets the director (frame 1024x768, design 1024x768, 1/60 s frames, start time 0) and
     // starts capturing the log.
     Harness();
@@ -45,15 +45,19 @@ public:
     Node* find(const std::string& selector) const;
     // The centre of a node's bounding box in world space.
     static Vec2 centreOf(const Node* node);
-    // Taps the centre of the node selector names; false (and nothing happens) when none.
+    // Taps, presses, moves the touch to or releases it at the centre of the node selector names;
+    // false (a log line, and no touch) when there is none.
     bool tapNode(const std::string& selector);
     bool pressNode(const std::string& selector);
+    bool moveToNode(const std::string& selector);
+    bool releaseNode(const std::string& selector);
 
     LogCapture& log() { return log_; }
 
-private:
+  private:
+    bool atNode(const std::string& selector, const char* what, void (Harness::*touch)(const Vec2&));
+
     LogCapture log_;
-    Vec2 lastTouch_;
 };
 
 }  // namespace ke::testing

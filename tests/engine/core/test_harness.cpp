@@ -103,7 +103,7 @@ TEST(Harness, FindsTheFirstVisibleOnStageNodeBySelector) {
     for (const auto& c : cases) {
         EXPECT_EQ(h.find(c.selector), c.found) << c.selector;
     }
-    for (const char* bad : {"", "#", "#x", "menu//button", "/menu", "menu/"}) {
+    for (const char* bad : {"", "#", "#x", "#-1", "menu//button", "/menu", "menu/"}) {
         h.log().clear();
         EXPECT_EQ(h.find(bad), nullptr) << bad;
         EXPECT_EQ(h.log().lines().size(), 1u) << bad;
@@ -134,6 +134,21 @@ TEST(Harness, TapsTheWorldCentreOfANodeWithAFrameBetweenPressAndRelease) {
     h.cancel({310, 190});
     EXPECT_EQ(journal, (std::vector<std::string>{"pad began 300,200 @2", "pad moved 310,190 @2",
                                                  "pad cancelled 310,190 @2"}));
+
+    // A drag from a point onto a node and a release on it; a missing node moves nothing.
+    journal.clear();
+    h.log().clear();
+    screen.label->setContentSize({40, 20});
+    screen.label->setPosition(500, 400);
+    h.press({10, 10});
+    EXPECT_FALSE(h.moveToNode("ghost"));
+    EXPECT_TRUE(h.moveToNode("label"));
+    EXPECT_FALSE(h.releaseNode("panel/ok"));
+    EXPECT_TRUE(h.releaseNode("box/label"));
+    EXPECT_EQ(journal, (std::vector<std::string>{"pad began 10,10 @2", "pad moved 520,410 @2",
+                                                 "pad ended 520,410 @2"}));
+    EXPECT_EQ(h.log().lines(), (std::vector<std::string>{"harness: no node 'ghost' to move to",
+                                                         "harness: no node 'panel/ok' to release on"}));
 }
 
 TEST(Harness, SecondsStepWholeFramesOfTheVirtualClock) {
