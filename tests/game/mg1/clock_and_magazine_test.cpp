@@ -1,10 +1,12 @@
 // Hostage rescue, the clock and the gun: "1:00" through the countdown, sixty once-a-second ticks
-// that end on 00:00, ten bullets a magazine, the hand's recoil, the blinking reload prompt and the
-// reload animation.
+// that end on 00:00, ten bullets a magazine, the hand's recoil, the shot sounds, the blinking reload
+// prompt and the reload animation.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,56 @@ TEST_F(MagazineTest, TenShotsEmptyTheMagazineAndTheEleventhOnlyRecoilsAndPrompts
     EXPECT_GT(hiddenFrames, 0);
     harness.frames(15);
     EXPECT_TRUE(spritesShowing(kPromptFrame).empty());
+}
+
+// A hit sounds one of four shots, drawn afresh each time; a kill adds the enemy going down, a
+// hostage hit the hostage's cry.
+TEST_F(MagazineTest, EveryHitSoundsOneOfFourShotsAndWhatWasHit) {
+    const std::set<std::string> shots = {"sound/sound04.wav", "sound/sound05.wav", "sound/sound06.wav",
+                                         "sound/sound07.wav"};
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    // Taps the target and gives the one shot sound it made ("" when not exactly one).
+    auto hit = [this, &shots](const ke::Vec2& at) {
+        audio->clearCalls();
+        harness.press(at);
+        harness.release(at);
+        std::string heard;
+        int count = 0;
+        for (const std::string& shot : shots) {
+            count += effects(shot);
+            heard = effects(shot) > 0 ? shot : heard;
+        }
+        return count == 1 ? heard : "";
+    };
+    std::set<std::string> heard;
+    for (int enemy = 0; enemy < 24; ++enemy) {
+        SCOPED_TRACE(enemy);
+        if (game->getBullets() == 0) {
+            ASSERT_TRUE(reload());
+        }
+        ASSERT_GE(framesUntil([] { return aimAt(MiniGameOne::kEnemyTag).has_value(); }, 240), 0);
+        heard.insert(hit(*aimAt(MiniGameOne::kEnemyTag)));
+        EXPECT_EQ(effects("sound/sound24.wav"), 1);
+        EXPECT_EQ(effects("sound/sound16.wav"), 0);
+    }
+    EXPECT_EQ(heard, shots);
+
+    // Kills bring new targets, and with them hostages.
+    std::optional<ke::Vec2> hostage;
+    for (int i = 0; i < 30 && !hostage; ++i) {
+        if (game->getBullets() == 0) {
+            ASSERT_TRUE(reload());
+        }
+        hostage = aimAt(MiniGameOne::kHostageTag);
+        if (!hostage) {
+            ASSERT_TRUE(kill());
+        }
+    }
+    ASSERT_TRUE(hostage);
+    EXPECT_THAT(shots, ::testing::Contains(hit(*hostage)));
+    EXPECT_EQ(effects("sound/sound16.wav"), 1);
+    EXPECT_EQ(effects("sound/sound24.wav"), 0);
 }
 
 TEST_F(MagazineTest, AReloadTakesTheAnimationsLengthAndTapsMeanwhileOnlyPrompt) {

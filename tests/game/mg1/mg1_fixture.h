@@ -77,6 +77,21 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
                            300) >= 0;
     }
 
+    // Landscape screens the game lays itself out on: the design's shape, a wider and a narrower one.
+    struct ScreenShape {
+        const char* name;
+        ke::Size frame;
+    };
+    static constexpr ScreenShape kScreenShapes[] = {
+        {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"5:4", {1280, 1024}}};
+
+    // Plays the game on a screen of that shape, fitted as the application fits a landscape screen.
+    MiniGameOne* playOn(const ScreenShape& shape) {
+        ke::Director::get().setFrameSize(shape.frame);
+        ke::Director::get().setDesignResolution({1024, 768}, ke::FitPolicy::kFixedHeight);
+        return play();
+    }
+
     static MiniGameOne* game() {
         ke::Scene* scene = ke::Director::get().getRunningScene();
         if (!scene) {

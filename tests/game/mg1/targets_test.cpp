@@ -1,12 +1,13 @@
 // Hostage rescue, where targets come from: batches whose first target is an enemy and whose later
 // ones are ever more likely hostages, the area they appear in on every screen shape, the distance
-// kept from targets already on stage, the twenty tries after which a target is dropped, and the
-// once-a-second top-up to six.
+// kept from targets already on stage, the twenty tries after which a target is dropped, the
+// targets a kill brings, and the once-a-second top-up to six.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -64,17 +65,11 @@ TEST_F(TargetsTest, BatchesStartWithAnEnemyAndEachLaterTargetIsLessLikelyOne) {
 }
 
 TEST_F(TargetsTest, TargetsAppearInTheMiddleOfTheVisibleScreenAndApartFromOneAnother) {
-    const struct {
-        const char* name;
-        ke::Size frame;
-    } shapes[] = {{"4:3", {1024, 768}}, {"16:9", {1920, 1080}}};
-    for (const auto& shape : shapes) {
+    for (const ScreenShape& shape : kScreenShapes) {
         SCOPED_TRACE(shape.name);
-        ke::Director::get().setFrameSize(shape.frame);
-        ke::Director::get().setDesignResolution({1024, 768}, ke::FitPolicy::kFixedHeight);
-        const ke::Size visible = ke::Director::get().getVisibleSize();
-        MiniGameOne* game = play();
+        MiniGameOne* game = playOn(shape);
         ASSERT_NE(game, nullptr);
+        const ke::Size visible = ke::Director::get().getVisibleSize();
         for (unsigned seed = 1; seed <= 300; ++seed) {
             clearTargets(game);
             std::srand(seed);
@@ -167,6 +162,40 @@ TEST_F(TargetsTest, ATargetGetsTwentyTriesAtAFreeSpotAndIsDroppedAfterThem) {
     game->createTarget(6);
     EXPECT_EQ(game->getTargets().size(), 1u);
     EXPECT_EQ(effects("sound/sound17.wav"), 0);
+}
+
+// A kill that leaves k targets on stage, k at most five, brings the integer part of
+// k + r * (most - k) more, r uniform in [0, 1]: k to most - 1 of them (most itself only when r
+// is 1), where most = 12 - seconds left / 10 grows from 6 at the start to 12 in the last ten
+// seconds. Over many seeds every count of that range comes, and none outside it.
+TEST_F(TargetsTest, AKillWithFiveOrFewerTargetsLeftBringsMoreTheLaterInTheGame) {
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    const struct {
+        int secondsLeft;
+        int most;
+    } times[] = {{60, 6}, {59, 7}, {50, 7}, {49, 8}, {9, 12}};
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.secondsLeft);
+        ASSERT_GE(framesUntil([&] { return game->getTimeLeft() == t.secondsLeft; }, 52 * 60), 0);
+        for (const int left : {0, 5, 6}) {
+            SCOPED_TRACE(left);
+            std::set<int> brought;
+            for (unsigned seed = 1; seed <= 150; ++seed) {
+                clearTargets(game);
+                game->createTarget(left + 1);  // the first of a batch is an enemy
+                ASSERT_EQ(game->getTargets().size(), static_cast<size_t>(left + 1));
+                std::srand(seed);
+                game->enemyKilled(game->getTargets().front().get());
+                brought.insert(static_cast<int>(game->getTargets().size()) - left);
+            }
+            std::set<int> expected;
+            for (int n = left; n < t.most; ++n) {
+                expected.insert(n);
+            }
+            EXPECT_EQ(brought, left <= 5 ? expected : std::set<int>{0});
+        }
+    }
 }
 
 TEST_F(TargetsTest, EachTickBringsTheStageBackUpToSixTargets) {
