@@ -171,6 +171,18 @@ TEST_F(CountdownTest, NoTouchReachesTheGameOrItsButtonsWhileCounting) {
     EXPECT_EQ(owner->touches, 1);
 }
 
+TEST_F(CountdownTest, WithoutItsFontTheCountKeepsItsTime) {
+    removeResource("fonts");  // the pack's link to the shipped folder, not the folder
+    harness.log().clear();
+    const ke::RefPtr<MiniGameCountingLayer> layer = addCountdown(101, owner);
+    harness.seconds(3.1);
+    ASSERT_EQ(owner->reports.size(), 1u);
+    EXPECT_EQ(owner->reports[0].tag, 101);
+    EXPECT_NEAR(owner->reports[0].time - started, 3.0, 3 * kFrame);
+    EXPECT_THAT(numbersShown(layer.get()), ElementsAre("3", "2", "1"));
+    EXPECT_THAT(logLines(), ::testing::Contains(::testing::HasSubstr("fonts/lintsec_.ttf")));
+}
+
 TEST_F(CountdownTest, WithoutADelegatorTheCountEndsSilentlyAndTheLayerKeepsSwallowing) {
     MiniGameCountingLayer* layer = addCountdown(103, nullptr);
     EXPECT_EQ(layer->getTovikDelagator(), nullptr);

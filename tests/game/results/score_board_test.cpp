@@ -151,12 +151,18 @@ class ScoreBoardTest : public ::testing::Test, public PackFixture {
 TEST_F(ScoreBoardTest, RevealsTheAdvertisementRowsButtonsWindowAndCounterAtTheirTimes) {
     setCounter(0, false);
     finish();
+    // The logo starts as a dot in the middle of the screen.
+    ke::Node* logo = part({"logo"});
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->getPosition(), ke::Vec2(512, 384));
+    EXPECT_FLOAT_EQ(logo->getScale(), 0.01f);
     const std::vector<std::pair<std::string, double>> expected = {
-        {"native ad", 0.9}, {"row 1", 1.6},  {"row 2", 1.9},   {"row 3", 2.2},
-        {"buttons", 2.8},   {"window", 3.3}, {"counter", 3.3},
+        {"native ad", 0.9}, {"rays", 0.9},    {"row 1", 1.6},  {"row 2", 1.9},
+        {"row 3", 2.2},     {"buttons", 2.8}, {"window", 3.3}, {"counter", 3.3},
     };
     const std::map<std::string, std::function<bool()>> seen = {
         {"native ad", [&] { return std::find(host.begin(), host.end(), "host showNativeAd") != host.end(); }},
+        {"rays", [&] { return shown("radio_lays"); }},
         {"row 1", [&] { return shown("name_1") && shown("score_1"); }},
         {"row 2", [&] { return shown("name_2") && shown("score_2"); }},
         {"row 3", [&] { return shown("name_3") && shown("score_3"); }},
@@ -179,14 +185,13 @@ TEST_F(ScoreBoardTest, RevealsTheAdvertisementRowsButtonsWindowAndCounterAtTheir
         EXPECT_GE(when[what], at - 1e-6);
         EXPECT_LE(when[what], at + kFrame + 1e-6);
     }
-    // The rays turn from the moment the advertisement is asked for; the logo ends top right.
+    // The rays turn 30 degrees every 0.8 s from the moment the advertisement is asked for; the logo
+    // ends top right.
     ke::Node* rays = part({"radio_lays"});
     ASSERT_NE(rays, nullptr);
     EXPECT_TRUE(rays->isVisible());
-    EXPECT_NE(rays->getRotation(), 0.0f);
+    EXPECT_NEAR(rays->getRotation(), 30 * (harness.time() - added - 0.9) / 0.8, 1.0);
     EXPECT_EQ(rays->getPosition(), ke::Vec2(256, 384));
-    ke::Node* logo = part({"logo"});
-    ASSERT_NE(logo, nullptr);
     EXPECT_NEAR(logo->getPositionX(), 768, 1e-3);
     EXPECT_NEAR(logo->getPositionY(), 576, 1e-3);
     EXPECT_FLOAT_EQ(logo->getScale(), 0.9f);
