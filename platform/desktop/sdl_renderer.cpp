@@ -53,13 +53,28 @@ bool allOpaque(SDL_Surface* surface) {
     return opaque;
 }
 
-// One row of a translucent rectangle; a loop of its own so that the compiler can keep everything
-// in registers and use the vector unit.
-void blendRow(uint32_t* row, int width, uint32_t keep, uint32_t redBlue, uint32_t green) {
+// A colour to blend over pixels, ready for the loop: red and blue share one multiplication and
+// green takes another; each channel's product stays below 2^16, so the lanes never carry into
+// each other.
+struct Tint {
+    uint32_t keep;     // how much of the pixel stays, 0..256
+    uint32_t redBlue;  // the colour's red and blue, times its alpha
+    uint32_t green;
+};
+
+Tint tintOf(const ke::Color4B& color) {
+    const uint32_t alpha = color.a + (color.a >> 7);  // 0..256
+    return {256 - alpha, ((static_cast<uint32_t>(color.r) << 16) | color.b) * alpha,
+            (static_cast<uint32_t>(color.g) << 8) * alpha};
+}
+
+// One row of pixels; a loop of its own, the tint passed by value, so that the compiler keeps
+// everything in registers and uses the vector unit.
+void blendRow(uint32_t* row, int width, Tint tint) {
     for (int x = 0; x < width; ++x) {
         const uint32_t pixel = row[x];
-        const uint32_t rb = (((pixel & 0x00FF00FFu) * keep + redBlue) >> 8) & 0x00FF00FFu;
-        const uint32_t g = (((pixel & 0x0000FF00u) * keep + green) >> 8) & 0x0000FF00u;
+        const uint32_t rb = (((pixel & 0x00FF00FFu) * tint.keep + tint.redBlue) >> 8) & 0x00FF00FFu;
+        const uint32_t g = (((pixel & 0x0000FF00u) * tint.keep + tint.green) >> 8) & 0x0000FF00u;
         row[x] = (pixel & 0xFF000000u) | rb | g;
     }
 }
@@ -286,6 +301,10 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
         SDL_RenderFillRectF(renderer_, &rect);
         return;
     }
+    if (target_) {
+        blendQuad(corners, color);
+        return;
+    }
     // A turned rectangle: two triangles.
     SDL_Vertex vertices[4];
     for (int i = 0; i < 4; ++i) {
@@ -297,23 +316,30 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
     SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
 }
 
-void SdlRenderer::blendRect(const SDL_Rect& rect, const ke::Color4B& color) {
-    const Uint32 format = target_->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
-        const SDL_FRect whole{static_cast<float>(rect.x), static_cast<float>(rect.y),
-                              static_cast<float>(rect.w), static_cast<float>(rect.h)};
-        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-        SDL_RenderFillRectF(renderer_, &whole);
-        return;
-    }
+void SdlRenderer::setTargetSurface(SDL_Surface* surface) {
+    // The blend loops know 32-bit pixels with the colour in the low three bytes.
+    const bool known = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                   surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    target_ = known ? surface : nullptr;
+}
+
+bool SdlRenderer::targetArea(SDL_Rect* area) const {
     const SDL_Rect surface{0, 0, target_->w, target_->h};
-    SDL_Rect onSurface{}, area{};
-    if (!SDL_IntersectRect(&surface, &rect, &onSurface)) {
-        return;
-    }
     if (clips_.empty()) {
-        area = onSurface;
-    } else if (!SDL_IntersectRect(&onSurface, &clips_.back(), &area)) {
+        *area = surface;
+        return true;
+    }
+    return SDL_IntersectRect(&surface, &clips_.back(), area) == SDL_TRUE;
+}
+
+uint32_t* SdlRenderer::targetRow(int y) const {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                       static_cast<size_t>(y) * target_->pitch);
+}
+
+void SdlRenderer::blendRect(const SDL_Rect& rect, const ke::Color4B& color) {
+    SDL_Rect allowed{}, area{};
+    if (!targetArea(&allowed) || !SDL_IntersectRect(&allowed, &rect, &area)) {
         return;
     }
     // What SDL has queued lies below this rectangle: it must be on the surface first.
@@ -321,16 +347,59 @@ void SdlRenderer::blendRect(const SDL_Rect& rect, const ke::Color4B& color) {
     if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
         return;
     }
-    // Red and blue share one multiplication and green takes another: each channel's product stays
-    // below 2^16, so the lanes never carry into each other.
-    const uint32_t alpha = color.a + (color.a >> 7);  // 0..256
-    const uint32_t keep = 256 - alpha;
-    const uint32_t redBlue = ((static_cast<uint32_t>(color.r) << 16) | color.b) * alpha;
-    const uint32_t green = (static_cast<uint32_t>(color.g) << 8) * alpha;
+    const Tint tint = tintOf(color);
     for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
-                                                static_cast<size_t>(y) * target_->pitch);
-        blendRow(row + area.x, area.w, keep, redBlue, green);
+        blendRow(targetRow(y) + area.x, area.w, tint);
+    }
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
+}
+
+void SdlRenderer::blendQuad(const SDL_FPoint (&corners)[4], const ke::Color4B& color) {
+    SDL_Rect area{};
+    if (!targetArea(&area)) {
+        return;
+    }
+    float top = corners[0].y, bottom = corners[0].y;
+    for (const SDL_FPoint& corner : corners) {
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    // Rows and columns whose pixel centres lie inside.
+    const int firstRow = std::max(area.y, static_cast<int>(std::ceil(top - 0.5f)));
+    const int lastRow = std::min(area.y + area.h, static_cast<int>(std::ceil(bottom - 0.5f))) - 1;
+    if (lastRow < firstRow) {
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        return;
+    }
+    const Tint tint = tintOf(color);
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const float centre = static_cast<float>(y) + 0.5f;
+        float left = 0, right = 0;
+        bool crossed = false;
+        for (int i = 0; i < 4; ++i) {
+            const SDL_FPoint& a = corners[i];
+            const SDL_FPoint& b = corners[(i + 1) % 4];
+            if ((a.y <= centre) == (b.y <= centre)) {
+                continue;  // this edge does not cross the row
+            }
+            const float x = a.x + (centre - a.y) * (b.x - a.x) / (b.y - a.y);
+            left = crossed ? std::min(left, x) : x;
+            right = crossed ? std::max(right, x) : x;
+            crossed = true;
+        }
+        if (!crossed) {
+            continue;
+        }
+        const int first = std::max(area.x, static_cast<int>(std::ceil(left - 0.5f)));
+        const int last = std::min(area.x + area.w, static_cast<int>(std::ceil(right - 0.5f))) - 1;
+        if (last >= first) {
+            blendRow(targetRow(y) + first, last - first + 1, tint);
+        }
     }
     if (SDL_MUSTLOCK(target_)) {
         SDL_UnlockSurface(target_);

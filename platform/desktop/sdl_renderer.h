@@ -40,9 +40,11 @@ class SdlRenderer : public ke::Renderer {
     void popClip() override;
 
     // The memory surface SDL's software renderer draws into, when this program owns it: translucent
-    // rectangles (the dimmed backdrop of every overlay) are then blended straight into it, several
-    // times faster than SDL's own loop. Null: everything goes through SDL.
-    void setTargetSurface(SDL_Surface* surface) { target_ = surface; }
+    // and turned rectangles (the dimmed backdrop of every overlay, the board's rays) are then
+    // blended straight into it, several times faster than SDL's own loops. Null: everything goes
+    // through SDL.
+    // Only 32-bit surfaces with the colour in the low three bytes are taken.
+    void setTargetSurface(SDL_Surface* surface);
 
     // How many picture files have been decoded (each once).
     size_t getDecodedPictureCount() const;
@@ -72,8 +74,15 @@ class SdlRenderer : public ke::Renderer {
     SDL_FPoint toPixels(const ke::Vec2& design) const;
     void applyClip();
 
+    // The pixels of target_ inside the current clip; false when none.
+    bool targetArea(SDL_Rect* area) const;
+    uint32_t* targetRow(int y) const;
     // Blends color over the pixels of rect in target_, within the current clip.
     void blendRect(const SDL_Rect& rect, const ke::Color4B& color);
+    // Blends color over the pixels of target_ whose centres lie inside the convex quadrilateral
+    // corners (in order around it), within the current clip: a turned rectangle (the rays behind
+    // the results board) costs its own area, not its bounding box's.
+    void blendQuad(const SDL_FPoint (&corners)[4], const ke::Color4B& color);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;

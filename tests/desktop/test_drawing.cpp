@@ -276,6 +276,20 @@ TEST_F(Drawing, ATurnedRectangleIsFilledAsTurned) {
     frame([&](ke::Renderer& r) { r.drawRect({0, -5, 60, 10}, world, {255, 255, 255, 255}); });
     EXPECT_EQ(at(20, 30), kWhite);  // pointing down the frame now
     EXPECT_EQ(at(50, 50), kBlack);  // where it pointed before
+    EXPECT_EQ(at(27, 30), kBlack);  // beside it: 5 points each side of its middle
+    EXPECT_EQ(at(20, 52), kBlack);  // above the end it turned about
+
+    // Turned by 45 degrees and half see-through over red, as the rays behind the results board.
+    const ke::AffineTransform diagonal =
+        ke::AffineTransform::translation(100, 50) * ke::AffineTransform::rotation(45);
+    frame([&](ke::Renderer& r) {
+        r.drawRect({0, 0, 200, 100}, {}, {255, 0, 0, 255});
+        r.drawRect({-40, -5, 80, 10}, diagonal, {0, 0, 255, 128});
+    });
+    const Rgb mixed = at(100 + 20, 50 - 20);  // along the bar, which now runs down to the right
+    EXPECT_NEAR(mixed.r, 127, 2);
+    EXPECT_NEAR(mixed.b, 128, 2);
+    EXPECT_EQ(at(100 + 20, 50 + 20), kRed);  // across from it
 }
 
 TEST_F(Drawing, EachPictureFileIsDecodedOnceAndAMissingOneReportedOnce) {
