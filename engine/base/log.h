@@ -18,7 +18,7 @@ LogSink setLogSink(LogSink sink);
 
 // Collects every line logged while it lives; restores the previous sink when destroyed.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -28,7 +28,7 @@ public:
     bool contains(std::string_view text) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     LogSink previous_;
 };

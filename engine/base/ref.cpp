@@ -8,7 +8,9 @@ namespace ke {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++referenceCount_; }
+void Ref::retain() {
+    ++referenceCount_;
+}
 
 void Ref::release() {
     if (referenceCount_ == 0) {

@@ -12,7 +12,7 @@
 namespace ke {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -25,17 +25,17 @@ public:
 
     uint32_t getReferenceCount() const { return referenceCount_; }
 
-protected:
+  protected:
     Ref() = default;
 
-private:
+  private:
     uint32_t referenceCount_ = 1;
 };
 
 // The pool of references to drop at the end of the frame. There is one pool; tests and the
 // director drain it.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& get();
 
     void add(Ref* object) { objects_.push_back(object); }
@@ -44,17 +44,19 @@ public:
     bool contains(const Ref* object) const;
     size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 // An owning pointer that retains what it holds.
 template <typename T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {  // NOLINT: implicit on purpose, like a raw pointer
-        if (p_) p_->retain();
+        if (p_) {
+            p_->retain();
+        }
     }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
@@ -65,7 +67,9 @@ public:
     }
 
     void reset() {
-        if (T* p = std::exchange(p_, nullptr)) p->release();
+        if (T* p = std::exchange(p_, nullptr)) {
+            p->release();
+        }
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -74,7 +78,7 @@ public:
     bool operator==(const RefPtr& o) const { return p_ == o.p_; }
     bool operator==(const T* o) const { return p_ == o; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

@@ -11,7 +11,7 @@ namespace ke {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     // Binds the action to its node and restarts it from its beginning.
     virtual void startWithTarget(Node* target);
     // Called when the action ends or is stopped (no more steps).
@@ -31,7 +31,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Action() = default;
     Node* target_ = nullptr;  // not retained: the action manager ties the action to its node
     int tag_ = -1;
@@ -41,7 +41,7 @@ protected:
 // actions step in the order they were run; an action run during a frame's steps takes its first
 // step in the next frame. By tag means the first running action of the node with that tag.
 class ActionManager {
-public:
+  public:
     virtual ~ActionManager() = default;
     virtual void addAction(Action* action, Node* target, bool paused) = 0;
     virtual void removeAction(Action* action) = 0;

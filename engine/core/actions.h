@@ -19,8 +19,8 @@ class Animation;
 class Node;
 
 enum class Ease {
-    kBackIn,    // Penner back-in, overshoot 1.70158
-    kBackOut,   // Penner back-out, overshoot 1.70158
+    kBackIn,   // Penner back-in, overshoot 1.70158
+    kBackOut,  // Penner back-out, overshoot 1.70158
     kSineIn,
     kCubicIn,
     kCubicOut,
@@ -39,8 +39,8 @@ Action* scaleTo(float duration, float scale);
 Action* scaleTo(float duration, float sx, float sy);
 Action* rotateBy(float duration, float degrees);  // clockwise
 Action* rotateTo(float duration, float degrees);
-Action* fadeIn(float duration);                  // to 255
-Action* fadeOut(float duration);                 // to 0
+Action* fadeIn(float duration);   // to 255
+Action* fadeOut(float duration);  // to 0
 Action* fadeTo(float duration, uint8_t opacity);
 // Blinks times times over duration: each of times equal slices flips the node's visibility for
 // its first half and gives it back for the second. The visibility the node had is restored at

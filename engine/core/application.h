@@ -13,7 +13,7 @@ struct SurfaceAttributes {
 };
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     Application(const Application&) = delete;
@@ -33,7 +33,7 @@ public:
 // The surface the game is drawn on. On Android the engine makes it before launch; on the desktop
 // the game makes a window view when there is none (the front end installs how windows are made).
 class View : public Ref {
-public:
+  public:
     using WindowFactory = View* (*)(const std::string& title, const Rect& rect, float zoom);
     static void setWindowFactory(WindowFactory factory);
     // A window view from the installed factory; without one a plain view of rect's size.
@@ -45,7 +45,7 @@ public:
     void setFrameSize(const Size& size) { frameSize_ = size; }
     float getZoom() const { return zoom_; }
 
-protected:
+  protected:
     View() = default;
     std::string title_;
     Size frameSize_;

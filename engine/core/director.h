@@ -20,13 +20,14 @@ class Scene;
 class Scheduler;
 class View;
 
+// Both keep one scale for both axes; the other design side is rounded up to cover the frame.
 enum class FitPolicy {
-    kFixedWidth,   // design width kept; design height = frame height / (frame width / design width), rounded up
-    kFixedHeight,  // design height kept; design width = frame width / (frame height / design height), rounded up
+    kFixedWidth,   // design width kept; design height = frame height / (frame width / design width)
+    kFixedHeight,  // design height kept; design width = frame width / (frame height / design height)
 };
 
 class Director {
-public:
+  public:
     static Director& get();
     // Ends the running scene, clears every scheduled callback, action, listener and cache and
     // restores the defaults: a fresh engine for the next test.
@@ -84,7 +85,7 @@ public:
     ActionManager& getActionManager();
     EventDispatcher& getEventDispatcher();
 
-private:
+  private:
     Director();
     ~Director();
     void applyDesignResolution();

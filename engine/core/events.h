@@ -32,7 +32,7 @@ struct Touch {
 };
 
 class TouchListener : public Ref {
-public:
+  public:
     static TouchListener* create();  // autoreleased
 
     // Returns whether the listener claims the touch; moved / ended / cancelled go only to
@@ -49,26 +49,25 @@ public:
     bool isEnabled() const { return enabled_; }
     Node* getNode() const { return node_; }
 
-private:
+  private:
     friend class EventDispatcher;
     friend class EventDispatcherImpl;  // the dispatcher makeEventDispatcher() returns
     TouchListener() = default;
     bool swallow_ = false;
     bool enabled_ = true;
     bool removed_ = false;
-    Node* node_ = nullptr;    // not retained; cleanup of the node removes the listener
-    int fixedPriority_ = 0;   // 0: scene-graph priority
-    bool claimed_ = false;    // claimed the touch in progress
+    Node* node_ = nullptr;   // not retained; cleanup of the node removes the listener
+    int fixedPriority_ = 0;  // 0: scene-graph priority
 };
 
 // A listener for events posted by name, tied to a node (paused off the stage, gone with its
 // cleanup) or standalone (until removed).
 class CustomListener : public Ref {
-public:
+  public:
     const std::string& getEventName() const { return eventName_; }
     Node* getNode() const { return node_; }
 
-private:
+  private:
     friend class EventDispatcher;
     friend class EventDispatcherImpl;
     CustomListener() = default;
@@ -79,7 +78,7 @@ private:
 };
 
 class EventDispatcher {
-public:
+  public:
     virtual ~EventDispatcher() = default;
 
     // --- touches

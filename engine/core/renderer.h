@@ -9,30 +9,30 @@
 namespace ke {
 
 struct PictureDraw {
-    std::string picture;     // file name as the game gave it; resolved through the search paths
-    Rect sourceRect;         // pixels in the picture; width 0 means the whole picture
-    bool rotated = false;    // source stored turned 90 degrees clockwise in the sheet
-    Rect destRect;           // local rectangle to fill (in the node's content space)
+    std::string picture;   // file name as the game gave it; resolved through the search paths
+    Rect sourceRect;       // pixels in the picture; width 0 means the whole picture
+    bool rotated = false;  // source stored turned 90 degrees clockwise in the sheet
+    Rect destRect;         // local rectangle to fill (in the node's content space)
     bool flippedX = false;
-    AffineTransform world;   // local -> design points
+    AffineTransform world;  // local -> design points
     Color3B color;
     uint8_t opacity = 255;
 };
 
 struct TextDraw {
-    std::string text;        // UTF-8, may hold '\n'
-    std::string font;        // TrueType file, or a bitmap-font file when bitmapFont is true
+    std::string text;  // UTF-8, may hold '\n'
+    std::string font;  // TrueType file, or a bitmap-font file when bitmapFont is true
     float fontSize = 0;
     bool bitmapFont = false;
-    Size box;                // the label's content size
-    int hAlign = 0;          // -1 left, 0 centre, 1 right
+    Size box;        // the label's content size
+    int hAlign = 0;  // -1 left, 0 centre, 1 right
     AffineTransform world;
     Color3B color;
     uint8_t opacity = 255;
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void beginFrame(const Size& designSize) = 0;
     virtual void endFrame() = 0;

@@ -9,14 +9,14 @@ struct Touch;
 
 // A scene fills the visible rectangle; the director runs one at a time.
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     bool init() override;
 };
 
 // A layer fills the visible rectangle and can take single touches for itself.
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
     ~Layer() override;
@@ -33,13 +33,13 @@ public:
     virtual void onTouchEnded(Touch* touch);
     virtual void onTouchCancelled(Touch* touch);
 
-private:
+  private:
     TouchListener* touchListener_ = nullptr;
 };
 
 // A layer painted in one colour over the visible rectangle (or a given size).
 class LayerColor : public Layer {
-public:
+  public:
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
     bool init() override;

@@ -10,7 +10,7 @@ namespace ke {
 
 // A rectangle of a picture file: a frame of a sprite sheet, or a whole picture.
 class SpriteFrame : public Ref {
-public:
+  public:
     // picture: resolved through the search paths when drawn. rect: the frame's pixels in the
     // picture (when rotated, stored turned 90 degrees clockwise, so rect's width is the frame's
     // height). offset: the trimmed rectangle's centre relative to the untrimmed one's (y up).
@@ -26,7 +26,7 @@ public:
     const Vec2& getOffset() const { return offset_; }
     const Size& getOriginalSize() const { return originalSize_; }
 
-private:
+  private:
     std::string picture_;
     Rect rect_;
     bool rotated_ = false;
@@ -36,7 +36,7 @@ private:
 
 // Named frames shared by every screen ("ui/btn_equip.png", ...).
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache& get();
 
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);  // retains; replaces a namesake
@@ -48,7 +48,7 @@ public:
     bool isSheetLoaded(const std::string& sheet) const;
     void markSheetLoaded(const std::string& sheet);
 
-private:
+  private:
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::vector<std::string> loadedSheets_;
 };
@@ -63,9 +63,9 @@ struct PictureInfo {
 
 // A sprite's anchor point is its centre.
 class Sprite : public Node {
-public:
-    static Sprite* create();                                  // no picture
-    static Sprite* create(const std::string& pictureFile);    // null when the picture is missing
+  public:
+    static Sprite* create();                                   // no picture
+    static Sprite* create(const std::string& pictureFile);     // null when the picture is missing
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);  // null for a null frame
     static Sprite* createWithSpriteFrameName(const std::string& frameName);  // null when not cached
     bool init() override;
@@ -81,14 +81,14 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
 
-private:
+  private:
     RefPtr<SpriteFrame> frame_;
     bool flippedX_ = false;
 };
 
 // Frames shown one after another, each for delayPerUnit seconds.
 class Animation : public Ref {
-public:
+  public:
     static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit, int loops = 1);
     // Frames looked up by name in the sprite-frame cache; names not cached are skipped with a log line.
     static Animation* createWithFrameNames(const std::vector<std::string>& frameNames, float delayPerUnit,
@@ -104,7 +104,7 @@ public:
     void setRestoreOriginalFrame(bool restore) { restoreOriginalFrame_ = restore; }
     bool getRestoreOriginalFrame() const { return restoreOriginalFrame_; }
 
-private:
+  private:
     std::vector<RefPtr<SpriteFrame>> frames_;
     float delayPerUnit_ = 0;
     int loops_ = 1;
@@ -113,14 +113,14 @@ private:
 
 // Animations shared by name.
 class AnimationCache {
-public:
+  public:
     static AnimationCache& get();
     void addAnimation(Animation* animation, const std::string& name);  // retains
     Animation* getAnimation(const std::string& name) const;            // null when absent
     void removeAnimation(const std::string& name);
     void removeAllAnimations();
 
-private:
+  private:
     std::map<std::string, RefPtr<Animation>> animations_;
 };
 
