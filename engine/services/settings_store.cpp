@@ -168,6 +168,14 @@ class StoreParser {
         return true;
     }
 
+    // Whether text is one number that fits: the store never writes one beyond its type, so such a
+    // number means the file is not what the store wrote.
+    template <class Number>
+    static bool wholeNumber(std::string_view text, Number& out) {
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), out);
+        return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
+    }
+
     bool record(std::string& key, Value& value) {
         const size_t start = at_;
         const char type = bytes_[at_++];
@@ -184,9 +192,7 @@ class StoreParser {
                 return true;
             case 'i': {
                 int64_t number = 0;
-                if (!line(rest) || rest.empty() ||
-                    std::from_chars(rest.data(), rest.data() + rest.size(), number).ptr !=
-                        rest.data() + rest.size()) {
+                if (!line(rest) || !wholeNumber(rest, number)) {
                     return fail("bad integer for a key at byte " + std::to_string(start));
                 }
                 value = Value(number);
@@ -194,9 +200,7 @@ class StoreParser {
             }
             case 'f': {
                 float number = 0.0f;
-                if (!line(rest) || rest.empty() ||
-                    std::from_chars(rest.data(), rest.data() + rest.size(), number).ptr !=
-                        rest.data() + rest.size()) {
+                if (!line(rest) || !wholeNumber(rest, number)) {
                     return fail("bad real for a key at byte " + std::to_string(start));
                 }
                 value = Value(number);

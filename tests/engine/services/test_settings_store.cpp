@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "engine/base/log.h"
@@ -103,6 +104,32 @@ TEST(SettingsStoreFormat, WritesTheDocumentedBytes) {
     EXPECT_EQ(SettingsStore::serialise({{"KEY_GAME_COUNTER", Value(3)}, {"IS_RATED", Value(true)}}), bytes);
     EXPECT_EQ(Value(*SettingsStore::parse(bytes)),
               Value(ValueMap{{"KEY_GAME_COUNTER", Value(3)}, {"IS_RATED", Value(true)}}));
+}
+
+// The store writes no number beyond its type, so one in a file means the file is not what the
+// store wrote; the numbers at the bounds still read back.
+TEST(SettingsStoreFormat, ANumberBeyondItsTypeIsAFault) {
+    struct Case {
+        const char* record;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"i 1:k 9223372036854775808\n", "bad integer for a key at byte 9"},
+        {"i 1:k -9223372036854775809\n", "bad integer for a key at byte 9"},
+        {"f 1:k 1e39\n", "bad real for a key at byte 9"},
+        {"f 1:k -1e-50\n", "bad real for a key at byte 9"},
+    };
+    for (const Case& c : cases) {
+        std::string fault;
+        EXPECT_FALSE(SettingsStore::parse(std::string("KSTORE 1\n") + c.record + "END 1 00000000\n", &fault))
+            << c.record;
+        EXPECT_EQ(fault, c.fault) << c.record;
+    }
+    for (const Value& bound : {Value(INT64_MAX), Value(INT64_MIN), Value(std::numeric_limits<float>::max()),
+                               Value(std::numeric_limits<float>::denorm_min())}) {
+        const ValueMap values{{"k", bound}};
+        EXPECT_EQ(SettingsStore::parse(SettingsStore::serialise(values)), values) << bound.asString();
+    }
 }
 
 TEST_F(SettingsStoreTest, AbsentKeysGiveTheDefaultAndOtherKindsAreConverted) {
@@ -252,6 +279,22 @@ TEST_F(SettingsStoreTest, AnEarlierKeptStoreIsNeverOverwritten) {
     EXPECT_EQ(testing::TempFolder::read(path() + ".corrupt-2"), "second");
     EXPECT_EQ(testing::TempFolder::read(path() + ".corrupt-3"), "third");
     EXPECT_FALSE(store().has("IS_RATED"));
+}
+
+TEST_F(SettingsStoreTest, ABadStoreThatCannotBeMovedAsideIsLeftAsItIsAndNothingIsSaved) {
+    // A name this long leaves room for the temporary file's ".tmp" but not for ".corrupt-1" (a
+    // name holds at most 255 bytes), so the move fails for the superuser too.
+    const std::string name(250, 's');
+    const std::string full = folder_.write(name, "garbage");
+    LogCapture capture;
+    EXPECT_FALSE(store().open(full));
+    store().setBool("IS_RATED", true);
+    EXPECT_TRUE(store().getBool("IS_RATED"));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].rfind(full + ": corrupt settings store (", 0), 0u) << capture.lines()[0];
+    EXPECT_NE(capture.lines()[0].find("could not move it aside"), std::string::npos) << capture.lines()[0];
+    EXPECT_EQ(testing::TempFolder::read(full), "garbage");
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{name});
 }
 
 TEST_F(SettingsStoreTest, AnUnreadableStoreIsMovedAsideAndTheGameGoesOn) {
