@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <jni.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -197,6 +199,15 @@ bool parameterKinds(std::string_view signature, std::array<char, kMaxArguments>&
     return signature.substr(i) == ")V";
 }
 
+// Whether a class path or method name can go to the VM as it is. The VM takes names in a modified
+// UTF-8 that is the same bytes only for valid UTF-8 without NUL and without characters beyond
+// U+FFFF; anything else it misreads, or (with its checks on, as on Android's debug builds) aborts on.
+bool isVMName(std::string_view name) {
+    const bool plain = std::none_of(name.begin(), name.end(),
+                                    [](char c) { return c == '\0' || static_cast<uint8_t>(c) >= 0xF0; });
+    return plain && utf16ToUtf8(utf8ToUtf16(name)) == name;
+}
+
 std::vector<std::string> libraryCandidates() {
     std::vector<std::string> candidates;
     if (const char* home = std::getenv("JAVA_HOME"); home && *home) {
@@ -327,6 +338,11 @@ bool JavaBridge::callStaticVoidWith(std::string_view classPath, std::string_view
     state.key += signature;
     auto found = state.methods.find(state.key);
     if (found == state.methods.end()) {
+        if (!isVMName(classPath) || !isVMName(method)) {
+            return tell(
+                skip("not a name the Java VM can take (invalid UTF-8, a NUL or a character beyond "
+                     "U+FFFF)"));
+        }
         jclass owner = findClass(state, env, std::string(classPath));
         if (!owner) {
             return tell(skip("no such class"));

@@ -2,7 +2,8 @@
 // Calls of static Java methods on the app's host side (advertisements, rating, store pages,
 // analytics). The game never waits for an answer: every call returns at once, and a call that
 // cannot be made (no Java VM, a missing class or method, arguments that do not fit the signature)
-// logs one line and does nothing else.
+// logs one line and does nothing else. A class path or method name that is not valid UTF-8, or
+// holds a NUL or a character beyond U+FFFF, is such a call: it never reaches the VM.
 //
 // Android hands the bridge the app's VM (engine/services/java_vm.h); the desktop and the tests
 // start an embedded one. This header knows nothing of JNI, so the game can include it.

@@ -248,8 +248,7 @@ class Reader {
             std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), number);
         if (result.ec == std::errc::result_out_of_range) {
             number = text.front() == '-' ? INT64_MIN : INT64_MAX;
-            log("%s:%d: integer %.40s is out of range; read as %lld", source_.c_str(),
-                lineAt(element.offset_debug()), std::string(text).c_str(), static_cast<long long>(number));
+            outOfRange(element, "integer", text, Value(number));
         }
         out = Value(number);
         return true;
@@ -267,8 +266,19 @@ class Reader {
             (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {
             return failed(element, "real " + quoted(text) + " is not a number");
         }
-        out = Value(result.ec == std::errc() ? parsed : Value(text).asDouble());
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too large for a double reads as an infinity, too small as zero, each with its sign.
+            parsed = Value(text).asDouble();
+            outOfRange(element, "real", text, Value(parsed));
+        }
+        out = Value(parsed);
         return true;
+    }
+
+    // Logs that a number does not fit and what it is read as instead.
+    void outOfRange(pugi::xml_node element, const char* kind, std::string_view text, const Value& readAs) {
+        log("%s:%d: %s %.40s is out of range; read as %s", source_.c_str(), lineAt(element.offset_debug()),
+            kind, std::string(text).c_str(), readAs.asString().c_str());
     }
 
     std::string_view xml_;

@@ -4,7 +4,9 @@
 // kept as their text.
 //
 // A file that is missing, unreadable, malformed or holds another root than asked for reads as an
-// empty map or list, and one log line names the file, the line and the fault.
+// empty map or list, and one log line names the file, the line and the fault. A number too large
+// for its type still reads (an integer held at its bound, a real as an infinity or zero), with a
+// line that says so.
 #include <cstddef>
 #include <optional>
 #include <string>

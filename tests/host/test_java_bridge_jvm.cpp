@@ -152,6 +152,35 @@ TEST_F(JavaBridgeJvm, AMissingClassOrMethodIsALoggedNoOpAndTheNextCallStillWorks
     EXPECT_EQ(takeReceived().size(), 1u);
 }
 
+// The VM misreads such names or, with its checks on, aborts the process: they never reach it, and
+// a NUL does not cut a name short into another method's.
+TEST_F(JavaBridgeJvm, ANameTheVMCannotTakeIsALoggedNoOp) {
+    struct Case {
+        const char* what;
+        std::string_view classPath;
+        std::string_view method;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"invalid byte in the class path", "kestrine/hosttest/Rec\xFForder", "ping"},
+        {"cut-off sequence in the class path", "kestrine/hosttest/Recorder\xC3", "ping"},
+        {"beyond U+FFFF in the class path", "kestrine/hosttest/\U0001F3AF", "ping"},
+        {"NUL in the class path", "kestrine/hosttest/Recorder\0zz"sv, "ping"},
+        {"invalid byte in the method", kRecorder, "pi\xFFng"},
+        {"NUL in the method", kRecorder, "ping\0x"sv},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        EXPECT_FALSE(JavaBridge::get().callStaticVoid(c.classPath, c.method, "()V")) << c.what;
+        ASSERT_EQ(capture.lines().size(), 1u) << c.what;
+        EXPECT_NE(capture.lines()[0].find(": not a name the Java VM can take ("), std::string::npos)
+            << c.what << ": " << capture.lines()[0];
+    }
+    EXPECT_TRUE(takeReceived().empty());
+    EXPECT_TRUE(JavaBridge::get().callStaticVoid(kRecorder, "ping", "()V"));
+    EXPECT_EQ(takeReceived().size(), 1u);
+}
+
 TEST_F(JavaBridgeJvm, AJavaExceptionIsLoggedAndCleared) {
     LogCapture capture;
     EXPECT_TRUE(JavaBridge::get().callStaticVoid(kRecorder, "fail", "()V"));

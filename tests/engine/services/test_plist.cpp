@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "temp_folder.h"
@@ -56,6 +58,7 @@ TEST_F(PlistTest, ReadsEveryTypeIntoValues) {
     <key>list</key><array><integer>1</integer><string>two</string><array/><dict/></array>
     <key>nested</key><dict><key>assemble_xml</key><string>assemble/ak.xml</string></dict>
     <key>minigames/game_logo.png</key><true/>
+    <key>say &quot;hi&quot; &lt;b&gt; 'ünï' 🎯</key><string>awkward key</string>
     </dict>)"));
 
     const ValueMap map = readPlistMap("all.plist");
@@ -75,6 +78,7 @@ TEST_F(PlistTest, ReadsEveryTypeIntoValues) {
         {"list", Value(ValueVector{Value(1), Value("two"), Value(ValueVector{}), Value(ValueMap{})})},
         {"nested", Value(ValueMap{{"assemble_xml", Value("assemble/ak.xml")}})},
         {"minigames/game_logo.png", Value(true)},
+        {"say \"hi\" <b> 'ünï' 🎯", Value("awkward key")},
     };
     EXPECT_EQ(Value(map), Value(expected));
 }
@@ -105,6 +109,27 @@ TEST_F(PlistTest, AnIntegerBeyondRangeIsHeldAtItsBoundWithALogLine) {
         capture.lines()[0].rfind("huge.plist:6: integer 123456789012345678901234567890 is out of range", 0),
         0u)
         << capture.lines()[0];
+}
+
+TEST_F(PlistTest, ARealBeyondRangeIsReadAsInfinityOrZeroWithALogLine) {
+    struct Case {
+        const char* text;
+        double read;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1e999", HUGE_VAL, "inf"},
+        {"-1e999", -HUGE_VAL, "-inf"},
+        {"1e-999", 0.0, "0"},
+    };
+    for (const Case& c : cases) {
+        write("huge.plist", plist(std::string("<dict>\n<key>r</key>\n<real>") + c.text + "</real></dict>"));
+        LogCapture capture;
+        const ValueMap map = readPlistMap("huge.plist");
+        EXPECT_EQ(map.at("r").asDouble(), c.read) << c.text;
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{std::string("huge.plist:6: real ") + c.text +
+                                                            " is out of range; read as " + c.shown});
+    }
 }
 
 // Every broken file reads as empty, and one line names the file, the line and the fault.
