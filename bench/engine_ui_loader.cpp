@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/core/director.h"
@@ -17,8 +19,9 @@
 
 namespace {
 
-// The font every screen's text uses (a copy of this one ships as fonts/lintsec_.ttf).
-const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The font every screen's text uses, named as the screens name it: found through the game's
+// search paths.
+const std::string kFont = "fonts/lintsec_.ttf";
 
 // A screen-like file: panels of sprites, buttons, pictures, texts and markers, 300 nodes in all,
 // and a timeline of 40 tracks over three animations.
@@ -74,6 +77,9 @@ std::string screenText() {
 
 void BM_LoadScene300NodesWithTimeline(benchmark::State& state) {
     ke::Director::get().reset();
+    const std::vector<std::string> searchPaths = ke::Files::get().getSearchPaths();
+    ke::Files::get().addSearchPath("res");
+    ke::Files::get().addSearchPath("res/ui");
     for (int i = 0; i < 9; ++i) {
         ke::SpriteFrameCache::get().addSpriteFrame(ke::SpriteFrame::create("ui.png", {0, 0, 32, 32}),
                                                    "ui/icon_" + std::to_string(i) + ".png");
@@ -92,6 +98,7 @@ void BM_LoadScene300NodesWithTimeline(benchmark::State& state) {
         state.SkipWithError(quiet.lines()[0].c_str());
     }
     std::filesystem::remove(path);
+    ke::Files::get().setSearchPaths(searchPaths);
     ke::Director::get().reset();
     ke::AutoreleasePool::get().drain();
 }

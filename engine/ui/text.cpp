@@ -151,12 +151,26 @@ class Fonts {
         if (!library_ || fontFile.empty()) {
             return nullptr;
         }
-        const std::string path = Files::get().resolve(fontFile);
-        const std::string key = path.empty() ? fontFile : path;
-        if (auto it = faces_.find(key); it != faces_.end()) {
-            return &it->second;
+        // Every label comes here when it is made and each time its text changes; a name found
+        // before is not looked up on disk again while the root and the search paths stay the same.
+        const Files& files = Files::get();
+        if (files.getRoot() != root_ || files.getSearchPaths() != searchPaths_) {
+            found_.clear();
+            root_ = files.getRoot();
+            searchPaths_ = files.getSearchPaths();
         }
-        Face& entry = faces_[key];
+        if (auto it = found_.find(fontFile); it != found_.end()) {
+            return it->second;
+        }
+        const std::string path = files.resolve(fontFile);
+        const auto [slot, fresh] = faces_.try_emplace(path.empty() ? fontFile : path);
+        Face& entry = slot->second;
+        if (!path.empty()) {
+            found_.emplace(fontFile, &entry);  // a missing font is looked for again next time
+        }
+        if (!fresh) {
+            return &entry;
+        }
         if (firstLook) {
             *firstLook = true;  // whatever goes wrong below logs its own line
         }
@@ -188,7 +202,11 @@ class Fonts {
     }
 
     FT_Library library_ = nullptr;
-    std::unordered_map<std::string, Face> faces_;
+    std::unordered_map<std::string, Face> faces_;  // by full path (by name when not found)
+    // Font names resolved under root_ and searchPaths_ (elements of faces_ keep their addresses).
+    std::unordered_map<std::string, Face*> found_;
+    std::string root_;
+    std::vector<std::string> searchPaths_;
 };
 
 // --- bitmap-font files

@@ -5,6 +5,8 @@
 // A label's content size is its text's size: the widest line by the line height times the number
 // of lines; setting the text resizes it. Text is UTF-8; a malformed sequence counts as one U+FFFD.
 // A font that cannot be read logs one line when it is set and measures every text as size zero.
+// A font file found once is not looked for on disk again until the resource root or the search
+// paths change; one that is missing is looked for each time.
 //
 // Bitmap fonts are text files of our own, one record per line, "key=value" pairs after a word
 // saying what the line holds (values may be quoted; unknown words and keys are skipped):

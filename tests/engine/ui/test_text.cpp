@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/base/files.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/text.h"
 #include "test_widgets_support.h"
@@ -104,6 +108,38 @@ TEST(Label, AMissingFontLogsOnceAndMeasuresZero) {
     harness.log().clear();
     EXPECT_EQ(Label::create("A", notAFont, 28)->getContentSize(), Size());
     EXPECT_TRUE(harness.log().contains("fake.ttf"));
+}
+
+std::string bytesOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Label, AFontNameIsLookedUpOnDiskAgainOnlyWhenTheSearchPathsChange) {
+    Harness harness;
+    const std::string serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    const std::vector<std::string> searchPaths = Files::get().getSearchPaths();
+    TempFolder sansFolder("ke_font_sans");
+    TempFolder serifFolder("ke_font_serif");
+    const std::string sansCopy = sansFolder.write("face.ttf", bytesOf(kFont));
+    serifFolder.write("face.ttf", bytesOf(serif));
+    const Size inSans = measureText("Kestrine", kFont, 28);
+    const Size inSerif = measureText("Kestrine", serif, 28);
+    ASSERT_NE(inSans, inSerif);
+
+    Files::get().setSearchPaths({sansFolder.path()});
+    EXPECT_EQ(Label::create("Kestrine", "face.ttf", 28)->getContentSize(), inSans);
+    // Found once, the name is not looked for again: the next label measures without the file.
+    std::filesystem::remove(sansCopy);
+    Label* label = Label::create("Kestrine", "face.ttf", 28);
+    label->setString("Kestrine");
+    EXPECT_EQ(label->getContentSize(), inSans);
+    // Other search paths: the name is looked up afresh.
+    Files::get().setSearchPaths({serifFolder.path()});
+    label->setString("Kestrine");
+    EXPECT_EQ(label->getContentSize(), inSerif);
+    Files::get().setSearchPaths(searchPaths);
+    EXPECT_TRUE(harness.log().lines().empty()) << harness.log().lines()[0];
 }
 
 // Digits 10 points apart on 16-point lines, in a picture next to the font file.
