@@ -240,7 +240,12 @@ void Node::setRotation(float degrees) {
 }
 
 uint8_t Node::getDisplayedOpacity() const {
-    return parent_ ? combineOpacity(opacity_, parent_->getDisplayedOpacity()) : opacity_;
+    return parent_ ? combineOpacity(opacity_, parent_->opacityForChildren()) : opacity_;
+}
+
+uint8_t Node::opacityForChildren() const {
+    const uint8_t above = parent_ ? parent_->opacityForChildren() : 255;
+    return cascadesOpacity() ? combineOpacity(opacity_, above) : above;
 }
 
 // --- children
@@ -636,14 +641,15 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t
     }
     const AffineTransform world = parentWorld * getNodeToParentTransform();
     const uint8_t opacity = combineOpacity(opacity_, parentOpacity);
+    const uint8_t childOpacity = cascadesOpacity() ? opacity : parentOpacity;
     sortChildrenIfNeeded();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
-        children_[i]->visit(renderer, world, opacity);
+        children_[i]->visit(renderer, world, childOpacity);
     }
     draw(renderer, world, opacity);
     for (; i < children_.size(); ++i) {
-        children_[i]->visit(renderer, world, opacity);
+        children_[i]->visit(renderer, world, childOpacity);
     }
 }
 

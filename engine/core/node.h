@@ -54,8 +54,11 @@ class Node : public Ref {
     // --- look
     uint8_t getOpacity() const { return opacity_; }
     virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
-    // This node's opacity times every ancestor's, 0..255.
+    // This node's opacity times every ancestor's that passes its opacity on, 0..255.
     uint8_t getDisplayedOpacity() const;
+    // Whether this node's opacity also fades its children (true for every node but colour layers,
+    // whose opacity is the strength of their own paint).
+    virtual bool cascadesOpacity() const { return true; }
     const Color3B& getColor() const { return color_; }
     virtual void setColor(const Color3B& color) { color_ = color; }
     bool isVisible() const { return visible_; }
@@ -163,6 +166,9 @@ class Node : public Ref {
   protected:
     Node();
     void sortChildrenIfNeeded() const;
+    // The opacity this node hands its children: its displayed opacity, or its parent's when it
+    // does not cascade.
+    uint8_t opacityForChildren() const;
 
   private:
     void insertChild(Node* child, int localZOrder);

@@ -37,7 +37,8 @@ class Layer : public Node {
     TouchListener* touchListener_ = nullptr;
 };
 
-// A layer painted in one colour over the visible rectangle (or a given size).
+// A layer painted in one colour over the visible rectangle (or a given size). Its opacity is the
+// strength of its paint: an overlay at 180 dims what lies beneath it, not the panel it holds.
 class LayerColor : public Layer {
   public:
     static LayerColor* create(const Color4B& color);
@@ -46,6 +47,7 @@ class LayerColor : public Layer {
     bool init(const Color4B& color, float width, float height);
 
     void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
+    bool cascadesOpacity() const override { return false; }
 };
 
 }  // namespace ke

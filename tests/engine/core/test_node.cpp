@@ -202,6 +202,24 @@ TEST(NodeChildren, DrawOrderFollowsZThenArrivalAndSkipsHiddenBranches) {
                                                  "draw@128 top", "draw@64 faded", "draw@255 a"}));
 }
 
+TEST(NodeChildren, AColourLayersOpacityDimsItsPaintNotTheNodesItHolds) {
+    std::vector<std::string> journal;
+    Harness h;
+    Probe* root = Probe::make("root", &journal);
+    root->setOpacity(128);
+    LayerColor* overlay = LayerColor::create({0, 0, 0, 180});
+    root->addChild(overlay);
+    Probe* panel = Probe::make("panel", &journal);
+    overlay->addChild(panel);
+
+    NullRenderer renderer;
+    root->visit(renderer, AffineTransform::identity(), 255);
+    // The panel fades with the root above the overlay, but not with the overlay itself.
+    EXPECT_EQ(journal, (std::vector<std::string>{"draw@128 root", "draw@128 panel"}));
+    EXPECT_EQ(panel->getDisplayedOpacity(), 128);
+    EXPECT_EQ(overlay->getDisplayedOpacity(), 90);
+}
+
 TEST(NodeChildren, AddingAndRemovingByTagAndName) {
     std::vector<std::string> journal;
     Harness h;
