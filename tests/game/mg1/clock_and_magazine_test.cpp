@@ -46,9 +46,9 @@ TEST_F(ClockTest, PlayLastsSixtySecondsAndEndsOnTheTickThatShowsZero) {
         }
     }
     ASSERT_EQ(ticks.size(), 60u);
-    // The clock is started from inside the countdown's last animation step, and the engine counts
-    // that frame towards the first second: the first tick comes 59 or 60 frames later.
-    EXPECT_THAT(ticks.front().frame, ::testing::AnyOf(kFramesPerSecond - 1, kFramesPerSecond));
+    // The clock is started from inside the countdown's last animation step; its first second is
+    // a whole second of frames from there.
+    EXPECT_EQ(ticks.front().frame, kFramesPerSecond);
     for (size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE(i);
         char expected[16];
