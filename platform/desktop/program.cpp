@@ -95,6 +95,19 @@ class SdlLibraries {
             return false;
         }
         sdl_ = true;
+        // Without a reachable display SDL settles for a driver that shows nothing; a window there
+        // would run unseen for ever. Only a driver the user named is taken as it is.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (video && driver && !(asked && *asked)) {
+            for (const char* unseen : {"offscreen", "dummy", "evdev"}) {
+                if (std::strcmp(driver, unseen) == 0) {
+                    *fault =
+                        std::string("no display can be reached (SDL found only its '") + driver + "' driver)";
+                    return false;
+                }
+            }
+        }
         if (TTF_Init() != 0) {
             *fault = TTF_GetError();
             return false;
@@ -104,7 +117,8 @@ class SdlLibraries {
         img_ = true;
         return true;
     }
-    ~SdlLibraries() {
+    ~SdlLibraries() { stop(); }
+    void stop() {
         if (img_) {
             IMG_Quit();
         }
@@ -114,6 +128,7 @@ class SdlLibraries {
         if (sdl_) {
             SDL_Quit();
         }
+        img_ = ttf_ = sdl_ = false;
     }
 
   private:
@@ -198,9 +213,9 @@ int runProgram(const std::vector<std::string>& args) {
             return complain(kFailed, "SDL cannot start: " + fault);
         }
         // A display was named but cannot be reached: the tour shows the game all the same.
-        std::fprintf(stderr, "kestrine: no window can open (%s); playing the headless tour\n", fault.c_str());
-        options.mode = Mode::kHeadless;
-        options.autoplay = true;
+        std::fprintf(stderr, "kestrine: no window can open: %s; playing the headless tour instead\n",
+                     fault.c_str());
+        sdl.stop();
         return runProgram([&] {
             std::vector<std::string> headless = args;
             headless.push_back("--headless");

@@ -278,6 +278,22 @@ TEST(Program, TheHostsLinesJoinTheTranscriptInOrderOnce) {
     EXPECT_GT(find(lines, "host analytics MAIN SETTING", click), click) << run.out;
 }
 
+TEST(Program, ADisplayThatCannotBeReachedGivesTheHeadlessTourUnlessAWindowWasAsked) {
+    TempDir dir;
+    // A display named but not there: SDL would settle for a driver that shows nothing.
+    const std::vector<std::string> unreachable{
+        "DISPLAY=:7391", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"};
+    const ProgramRun fallen =
+        runKestrine({"--no-jvm", "--seed", "1", "--shots", dir / "shots"}, dir, unreachable);
+    EXPECT_EQ(fallen.status, 0) << fallen.err;
+    EXPECT_NE(fallen.err.find("playing the headless tour instead"), std::string::npos) << fallen.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots/03-menu.png"));
+
+    const ProgramRun asked = runKestrine({"--window", "--no-jvm", "--seconds", "1"}, dir, unreachable);
+    EXPECT_EQ(asked.status, 1) << asked.err;
+    EXPECT_NE(asked.err.find("no display can be reached"), std::string::npos) << asked.err;
+}
+
 TEST(Program, PlaysInAWindowUnderXvfb) {
     if (runCommand({"sh", "-c", "command -v xvfb-run"}, TempDir()).status != 0) {
         GTEST_SKIP() << "xvfb-run is not installed";
