@@ -48,6 +48,85 @@ WindowView::~WindowView() {
     SDL_DestroyWindow(window_);
 }
 
+WindowInput::WindowInput(ke::testing::Harness& harness, SDL_Window* window)
+    : harness_(harness), window_(window) {}
+
+ke::Vec2 WindowInput::toDesign(int x, int y) const {
+    // The same as frame pixels unless the desktop scales the window.
+    const ke::Size& frame = ke::Director::get().getFrameSize();
+    int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
+    if (window_) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+    const float sx = width > 0 ? frame.width / static_cast<float>(width) : 1.0f;
+    const float sy = height > 0 ? frame.height / static_cast<float>(height) : 1.0f;
+    return ke::Director::get().frameToDesign({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+}
+
+void WindowInput::goBackground() {
+    if (background_) {
+        return;
+    }
+    if (pressed_) {
+        // A finger cannot stay down on a screen that went away.
+        harness_.cancel(lastTouch_);
+        pressed_ = false;
+    }
+    background_ = true;
+    if (ke::Application* application = ke::Application::getInstance()) {
+        application->onEnterBackground();
+    }
+}
+
+void WindowInput::goForeground() {
+    if (!background_) {
+        return;
+    }
+    background_ = false;
+    if (ke::Application* application = ke::Application::getInstance()) {
+        application->onEnterForeground();
+    }
+}
+
+bool WindowInput::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                return false;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                goBackground();
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                goForeground();
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && !pressed_ && !background_) {
+                pressed_ = true;
+                lastTouch_ = toDesign(event.button.x, event.button.y);
+                harness_.press(lastTouch_);
+            }
+            return true;
+        case SDL_MOUSEMOTION:
+            if (pressed_) {
+                lastTouch_ = toDesign(event.motion.x, event.motion.y);
+                harness_.move(lastTouch_);
+            }
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
+                pressed_ = false;
+                lastTouch_ = toDesign(event.button.x, event.button.y);
+                harness_.release(lastTouch_);
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
 int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
     // Retained for the run: the window must outlive the renderer drawing into it.
     const ke::RefPtr<WindowView> view(dynamic_cast<WindowView*>(ke::Director::get().getView()));
@@ -56,88 +135,23 @@ int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
         return 1;
     }
     ke::testing::Harness& harness = session.harness();
-    ke::Application* application = ke::Application::getInstance();
+    WindowInput input(harness, view->getWindow());
     SdlRenderer renderer(view->getRenderer());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
     const double startMs = nowMs();
     double nextMs = startMs;
-    bool pressed = false;
-    ke::Vec2 lastTouch;
-    bool background = false;
     bool quit = false;
-
-    // Window pixels to frame pixels: the same unless the desktop scales the window.
-    const auto toDesign = [&](int x, int y) {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(view->getWindow(), &width, &height);
-        const ke::Size& frame = view->getFrameSize();
-        const float sx = width > 0 ? frame.width / static_cast<float>(width) : 1.0f;
-        const float sy = height > 0 ? frame.height / static_cast<float>(height) : 1.0f;
-        return ke::Director::get().frameToDesign({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
-    };
-    const auto goBackground = [&] {
-        if (background) {
-            return;
-        }
-        if (pressed) {
-            // A finger cannot stay down on a screen that went away.
-            harness.cancel(lastTouch);
-            pressed = false;
-        }
-        background = true;
-        if (application) {
-            application->onEnterBackground();
-        }
-    };
-
     while (!quit) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            switch (event.type) {
-                case SDL_QUIT:
-                    quit = true;
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                        quit = true;
-                    } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                        goBackground();
-                    } else if (event.window.event == SDL_WINDOWEVENT_RESTORED && background) {
-                        background = false;
-                        if (application) {
-                            application->onEnterForeground();
-                        }
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (event.button.button == SDL_BUTTON_LEFT && !pressed && !background) {
-                        pressed = true;
-                        lastTouch = toDesign(event.button.x, event.button.y);
-                        harness.press(lastTouch);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (pressed) {
-                        lastTouch = toDesign(event.motion.x, event.motion.y);
-                        harness.move(lastTouch);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (event.button.button == SDL_BUTTON_LEFT && pressed) {
-                        pressed = false;
-                        harness.release(toDesign(event.button.x, event.button.y));
-                    }
-                    break;
-                default:
-                    break;
-            }
+            quit = !input.handle(event) || quit;
         }
         if (quit || (run.seconds && nowMs() - startMs >= *run.seconds * 1000.0)) {
             break;
         }
         harness.frames(1);
-        if (!background) {
+        if (!input.isBackground()) {
             ke::Director::get().render(renderer);
             SDL_RenderPresent(view->getRenderer());
         }

@@ -9,6 +9,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/core/application.h"
+#include "engine/testing/harness.h"
 
 namespace desktop {
 
@@ -29,6 +30,31 @@ class WindowView : public ke::View {
     WindowView() = default;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+};
+
+// What the window's events mean to the game: the left mouse button is the single touch (down,
+// moved while held, up), minimising sends the app to the background (a held touch is cancelled)
+// and restoring brings it back, closing quits.
+class WindowInput {
+  public:
+    // window gives the size the mouse is measured in; null: the frame's own size.
+    WindowInput(ke::testing::Harness& harness, SDL_Window* window);
+
+    // False when the event asks the game to quit.
+    bool handle(const SDL_Event& event);
+    bool isBackground() const { return background_; }
+
+  private:
+    // Window pixels (y down) to design points (y up).
+    ke::Vec2 toDesign(int x, int y) const;
+    void goBackground();
+    void goForeground();
+
+    ke::testing::Harness& harness_;
+    SDL_Window* window_;
+    bool pressed_ = false;
+    ke::Vec2 lastTouch_;
+    bool background_ = false;
 };
 
 struct WindowRun {

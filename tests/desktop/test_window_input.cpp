@@ -1,0 +1,117 @@
+// The window's mouse and window events as the game receives them: the left button is the one
+// touch, in design points with y up; minimising is the background, restoring the foreground.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/testing/harness.h"
+#include "platform/desktop/window.h"
+
+namespace desktop {
+namespace {
+
+class RecordingApplication : public ke::Application {
+  public:
+    bool onLaunched() override { return true; }
+    void onEnterBackground() override { calls.push_back("background"); }
+    void onEnterForeground() override { calls.push_back("foreground"); }
+    std::vector<std::string> calls;
+};
+
+SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+class WindowInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Every touch, whatever it lands on, in the order the game gets them.
+        ke::TouchListener* listener = ke::TouchListener::create();
+        listener->onTouchBegan = [this](ke::Touch* t) { return record("began", t), true; };
+        listener->onTouchMoved = [this](ke::Touch* t) { record("moved", t); };
+        listener->onTouchEnded = [this](ke::Touch* t) { record("ended", t); };
+        listener->onTouchCancelled = [this](ke::Touch* t) { record("cancelled", t); };
+        ke::Director::get().getEventDispatcher().addTouchListenerWithFixedPriority(listener, -1);
+    }
+
+    void record(const char* phase, const ke::Touch* touch) {
+        touches.push_back(std::string(phase) + " " + std::to_string(static_cast<int>(touch->location.x)) +
+                          "," + std::to_string(static_cast<int>(touch->location.y)));
+    }
+
+    ke::testing::Harness harness;
+    RecordingApplication application;
+    WindowInput input{harness, nullptr};
+    std::vector<std::string> touches;
+};
+
+TEST_F(WindowInputTest, TheLeftButtonIsTheTouchWithYUp) {
+    EXPECT_TRUE(input.handle(mouseMotion(5, 5)));  // not pressed: nothing
+    EXPECT_TRUE(input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700)));
+    EXPECT_TRUE(input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 300, 300)));
+    EXPECT_TRUE(input.handle(mouseMotion(150, 600)));
+    EXPECT_TRUE(input.handle(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 300, 300)));
+    EXPECT_TRUE(input.handle(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 500)));
+    EXPECT_TRUE(input.handle(mouseMotion(250, 400)));  // released: nothing
+    EXPECT_EQ(touches, (std::vector<std::string>{"began 100,68", "moved 150,168", "ended 200,268"}));
+}
+
+TEST_F(WindowInputTest, PointsFollowTheFramesScale) {
+    // A 2048x1536 frame shows the 1024x768 design at two pixels a point.
+    ke::Director::get().setFrameSize({2048, 1536});
+    ke::Director::get().setDesignResolution({1024, 768}, ke::FitPolicy::kFixedHeight);
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2000, 100));
+    EXPECT_EQ(touches, (std::vector<std::string>{"began 1000,718"}));
+}
+
+TEST_F(WindowInputTest, MinimisingIsTheBackgroundAndCancelsAHeldTouch) {
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 758));
+    input.handle(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    input.handle(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(input.isBackground());
+    // Nothing reaches the game while it is away, not even the button's release.
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 758));
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20));
+    input.handle(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    input.handle(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_FALSE(input.isBackground());
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 738));
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(touches, (std::vector<std::string>{"began 10,10", "cancelled 10,10", "began 30,30"}));
+}
+
+TEST_F(WindowInputTest, ClosingTheWindowQuits) {
+    EXPECT_FALSE(input.handle(windowEvent(SDL_WINDOWEVENT_CLOSE)));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(input.handle(quit));
+    EXPECT_TRUE(input.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
+}
+
+}  // namespace
+}  // namespace desktop
