@@ -103,6 +103,19 @@ bool underSanitizer() {
     return false;
 }
 
+// What a run that opens SDL's video needs in its environment. SDL opens a connection to the
+// session bus for the desktop, which the bus library keeps for the life of the process; the leak
+// checker is told so. A window draws with SDL's software renderer, presented without a GL driver,
+// so that the tests run alike on every machine.
+std::vector<std::string> videoEnvironment(const TempDir& dir, std::vector<std::string> more = {}) {
+    more.push_back("LSAN_OPTIONS=suppressions=" + dir.write("lsan.supp", "leak:libdbus-1.so\n") +
+                   ":print_suppressions=0");
+    more.push_back("SDL_AUDIODRIVER=dummy");
+    more.push_back("SDL_RENDER_DRIVER=software");
+    more.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+    return more;
+}
+
 TEST(Program, AScriptWalksFromTheLogoToTheSettingsAndBack) {
     TempDir dir;
     const ProgramRun run =
@@ -281,8 +294,8 @@ TEST(Program, TheHostsLinesJoinTheTranscriptInOrderOnce) {
 TEST(Program, ADisplayThatCannotBeReachedGivesTheHeadlessTourUnlessAWindowWasAsked) {
     TempDir dir;
     // A display named but not there: SDL would settle for a driver that shows nothing.
-    const std::vector<std::string> unreachable{
-        "DISPLAY=:7391", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"};
+    const std::vector<std::string> unreachable =
+        videoEnvironment(dir, {"DISPLAY=:7391", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     const ProgramRun fallen =
         runKestrine({"--no-jvm", "--seed", "1", "--shots", dir / "shots"}, dir, unreachable);
     EXPECT_EQ(fallen.status, 0) << fallen.err;
@@ -299,16 +312,10 @@ TEST(Program, PlaysInAWindowUnderXvfb) {
         GTEST_SKIP() << "xvfb-run is not installed";
     }
     TempDir dir;
-    // The session bus connection that SDL opens for a window is kept for the life of the process;
-    // the leak checker is told so. The window draws with SDL's software renderer, presented without
-    // a GL driver, so that the test runs alike on every machine.
-    const std::string suppressions = dir.write("lsan.supp", "leak:libdbus-1.so\n");
     const ProgramRun run =
         runCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KE_KESTRINE, "--window", "--no-jvm",
                     "--seed", "1", "--seconds", "2", "--shots", dir / "shots"},
-                   dir,
-                   {"SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
-                    "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"});
+                   dir, videoEnvironment(dir));
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("0.000 log D/main: kestrine_entry"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("shot " + (dir / "shots") + "/window.png"), std::string::npos) << run.out;
