@@ -168,6 +168,26 @@ TEST(Program, AFailedExpectationEndsTheRunWithItsLine) {
     }
 }
 
+TEST(Program, TapItemScrollsTheItemIntoViewFirst) {
+    TempDir dir;
+    // The chooser shows three entries and a part of the fourth: the fourth is the sniper game.
+    const std::string chooser = "wait 15\ntap-node #102\nwait 3\nexpect presenting .... [103]\n";
+    const ProgramRun run = runKestrine(
+        {"--headless", "--no-jvm", "--seed", "1", "--script",
+         dir.write("item.ks",
+                   chooser + "tap-item list_mini_game 3\nwait 0.2\nexpect presenting .... [108]\n")},
+        dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    const ProgramRun beyond = runKestrine({"--headless", "--no-jvm", "--seed", "1", "--script",
+                                           dir.write("beyond.ks", chooser + "tap-item list_mini_game 99\n")},
+                                          dir);
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_NE(beyond.err.find("beyond.ks:5: tap-item: list view 'list_mini_game' has"), std::string::npos)
+        << beyond.err;
+    EXPECT_NE(beyond.err.find("there is no item 99"), std::string::npos) << beyond.err;
+}
+
 TEST(Program, QuitEndsAScriptThatHeldSoFar) {
     TempDir dir;
     const ProgramRun run = runKestrine({"--headless", "--no-jvm", "--seed", "1", "--script",
