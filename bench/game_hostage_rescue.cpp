@@ -3,16 +3,10 @@
 // and the draining chain bar, and a tap on an enemy from the touch to the new targets it brings.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-#include <string_view>
-
-#include "engine/base/files.h"
-#include "engine/base/log.h"
+#include "bench/game_bench_support.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/scene.h"
-#include "engine/services/audio.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/sprite_sheet.h"
 #include "game/minigames/MiniGameOne.h"
@@ -21,32 +15,7 @@
 
 namespace {
 
-// Measures the game, not a sound card or a growing list of recorded calls.
-class SilentAudio : public ke::AudioBackend {
-  public:
-    void preloadMusic(const std::string&) override {}
-    void preloadEffect(const std::string&) override {}
-    void playMusic(const std::string&) override { playing_ = true; }
-    void stopMusic() override { playing_ = false; }
-    bool isMusicPlaying() const override { return playing_; }
-    unsigned playEffect(const std::string&, float, float, float) override { return 1; }
-
-  private:
-    bool playing_ = false;
-};
-
-struct Quiet {
-    Quiet() {
-        ke::setLogSink([](std::string_view) {});
-        ke::Audio::install(std::make_unique<SilentAudio>());
-        ke::Files::get().addSearchPath("res");
-        ke::Files::get().addSearchPath("res/ui");
-    }
-    ~Quiet() {
-        ke::Audio::install(nullptr);
-        ke::setLogSink({});
-    }
-};
+using bench::Quiet;
 
 MiniGameOne* runningGame() {
     ke::Scene* scene = ke::Director::get().getRunningScene();

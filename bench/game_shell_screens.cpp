@@ -3,14 +3,9 @@
 // logo ends, the overlays when the player taps settings or equip.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
-#include "engine/base/files.h"
-#include "engine/base/log.h"
+#include "bench/game_bench_support.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
-#include "engine/services/audio.h"
 #include "engine/testing/harness.h"
 #include "game/shell/LoadingLayer.h"
 #include "game/shell/LoadingScene.h"
@@ -19,32 +14,7 @@
 
 namespace {
 
-// Measures the screens, not a growing list of recorded sound calls or log lines.
-class SilentAudio : public ke::AudioBackend {
-  public:
-    void preloadMusic(const std::string&) override {}
-    void preloadEffect(const std::string&) override {}
-    void playMusic(const std::string&) override { playing_ = true; }
-    void stopMusic() override { playing_ = false; }
-    bool isMusicPlaying() const override { return playing_; }
-    unsigned playEffect(const std::string&, float, float, float) override { return 1; }
-
-  private:
-    bool playing_ = false;
-};
-
-struct Quiet {
-    Quiet() {
-        ke::setLogSink([](std::string_view) {});
-        ke::Audio::install(std::make_unique<SilentAudio>());
-        ke::Files::get().addSearchPath("res");
-        ke::Files::get().addSearchPath("res/ui");
-    }
-    ~Quiet() {
-        ke::Audio::install(nullptr);
-        ke::setLogSink({});
-    }
-};
+using bench::Quiet;
 
 void BM_BuildTheLoadingScene(benchmark::State& state) {
     Quiet quiet;
