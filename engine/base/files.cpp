@@ -104,6 +104,14 @@ std::optional<Bytes> readFile(const Files& files, const std::string& name) {
 
 }  // namespace
 
+int readWholeFile(const std::string& path, std::string& out) {
+    return readWhole(path, out);
+}
+
+int readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    return readWhole(path, out);
+}
+
 Files& Files::get() {
     static Files files = [] {
         Files made;

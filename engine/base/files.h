@@ -10,7 +10,7 @@
 namespace ke {
 
 class Files {
-public:
+  public:
     static Files& get();
 
     // The folder every relative search path is taken from. Default: $KE_RES_ROOT if set, else
@@ -31,9 +31,14 @@ public:
     std::optional<std::vector<uint8_t>> readBytes(const std::string& name) const;
     std::optional<std::string> readText(const std::string& name) const;
 
-private:
+  private:
     std::string root_;
     std::vector<std::string> searchPaths_;
 };
+
+// Reads the whole file at path, taken as it is (no root, no search paths), into out; returns 0, or
+// the errno that says why it could not. Logs nothing: the caller knows what the file is for.
+int readWholeFile(const std::string& path, std::string& out);
+int readWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
 }  // namespace ke

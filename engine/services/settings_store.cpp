@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 
 namespace ke {
@@ -245,33 +246,6 @@ bool makeFolders(const std::string& folder) {
     return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-// Reads the whole file; returns 0 or the errno that says why it could not.
-int readFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    out.clear();
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return 0;
-}
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
@@ -342,7 +316,7 @@ bool SettingsStore::open(const std::string& path) {
     ::unlink((path_ + ".tmp").c_str());
 
     std::string bytes;
-    if (const int error = readFile(path_, bytes); error != 0) {
+    if (const int error = readWholeFile(path_, bytes); error != 0) {
         if (error == ENOENT) {
             return true;  // a fresh install
         }
