@@ -12,26 +12,14 @@
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/testing/harness.h"
+#include "test_actions_support.h"
 
 namespace ke {
 namespace {
 
 using testing::Harness;
 
-// A running scene; nodes added to it are on the stage, so their actions step every frame.
-struct Stage {
-    Harness h;
-    Scene* scene = Scene::create();
-
-    Stage() { h.run(scene); }
-    template <typename T = Node>
-    T* add(T* node) {
-        scene->addChild(node);
-        return node;
-    }
-    Node* add() { return add(Node::create()); }
-    int frame() const { return static_cast<int>(Director::get().getFrameCount()); }
-};
+using action_tests::Stage;
 
 struct Look {
     float x, y, scaleX, scaleY, rotation;

@@ -10,24 +10,12 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
+#include "test_actions_support.h"
 
 namespace ke {
 namespace {
 
-using testing::Harness;
-
-struct Stage {
-    Harness h;
-    Scene* scene = Scene::create();
-
-    Stage() { h.run(scene); }
-    template <typename T = Node>
-    T* add(T* node) {
-        scene->addChild(node);
-        return node;
-    }
-    Node* add() { return add(Node::create()); }
-};
+using action_tests::Stage;
 
 // A node that notes when it is destroyed.
 class Watched : public Node {
