@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
@@ -35,7 +37,6 @@ namespace {
 constexpr int kFine = 0;
 constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
-constexpr const char* kTourSource = "tour.ks";
 constexpr const char* kWindowShot = "window.png";
 
 int complain(int status, const std::string& message) {
@@ -135,36 +136,48 @@ class SdlLibraries {
     bool sdl_ = false, ttf_ = false, img_ = false;
 };
 
-int playHeadless(Session& session, Transcript& transcript, const Options& options, const Script* script) {
+// Plays script (none: --seconds or nothing) on the launched session; shots written are added to
+// outcome.shots.
+PlayOutcome playHeadless(Session& session, Transcript& transcript, const Options& options,
+                         const Script* script) {
     if (!script) {
         session.harness().seconds(options.seconds.value_or(0));
-        return kFine;
+        return {};
     }
     std::unique_ptr<ScreenCamera> camera;
     if (hasShots(*script)) {
         std::string fault;
         camera = ScreenCamera::create(ke::Director::get().getFrameSize(), &fault);
         if (!camera) {
-            return complain(kFailed, "cannot make a frame for screenshots: " + fault);
+            return {kFailed, "cannot make a frame for screenshots: " + fault, 0};
         }
     }
     ScriptPlayer player(session.harness(), transcript, camera.get(), options.shots);
-    const PlayOutcome outcome = player.play(*script);
-    std::fflush(stdout);
-    if (outcome.shots > 0) {
-        std::error_code error;
-        const std::filesystem::path where = std::filesystem::absolute(options.shots, error);
-        std::fprintf(stderr, "kestrine: %d screenshot%s in %s\n", outcome.shots,
-                     outcome.shots == 1 ? "" : "s",
-                     (error ? std::filesystem::path(options.shots) : where).c_str());
-    }
-    if (outcome.status != kFine) {
-        return complain(outcome.status, outcome.message);
-    }
-    return kFine;
+    return player.play(*script);
 }
 
+void tellWhereTheShotsWent(int shots, const std::string& folder) {
+    if (shots == 0) {
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::path where = std::filesystem::absolute(folder, error);
+    std::fprintf(stderr, "kestrine: %d screenshot%s in %s\n", shots, shots == 1 ? "" : "s",
+                 (error ? std::filesystem::path(folder) : where).c_str());
+}
+
+// A script and the settings stored before the launch that plays it.
+struct Leg {
+    std::optional<Script> script;  // empty: nothing scripted
+    std::vector<std::pair<std::string, ke::Value>> sets;
+};
+
 }  // namespace
+
+std::vector<TourLeg> tourLegs() {
+    return {{"tour.ks", kTourScript, {}},
+            {"tour_badge.ks", kBadgeTourScript, {{"IS_ASSEMBLE_COMPLETED", ke::Value(true)}}}};
+}
 
 int runProgram(const std::vector<std::string>& args) {
     ParsedOptions parsed = parseOptions(args, hasDisplay());
@@ -183,27 +196,36 @@ int runProgram(const std::vector<std::string>& args) {
         return complain(kBadInput, "--settings " + options.settings + ": no such settings file");
     }
 
-    Script script;
-    bool scripted = false;
-    if (!options.script.empty() || options.autoplay) {
-        std::string text;
-        std::string source = kTourSource;
-        if (options.autoplay) {
-            text = kTourScript;
-        } else {
-            source = options.script;
-            if (!readWhole(options.script, &text)) {
-                return complain(kBadInput,
-                                "--script " + options.script + ": cannot read it: " + std::strerror(errno));
+    const bool scripted = !options.script.empty() || options.autoplay;
+    std::vector<Leg> legs;
+    std::string badScript;
+    const auto addLeg = [&](std::string_view text, const std::string& source,
+                            std::vector<std::pair<std::string, ke::Value>> sets) {
+        ParsedScript parsed = parseScript(text, source);
+        if (!parsed.script) {
+            badScript = source + ":" + std::to_string(parsed.error.line) + ": " + parsed.error.message;
+            return false;
+        }
+        legs.push_back({std::move(parsed.script), std::move(sets)});
+        return true;
+    };
+    if (options.autoplay) {
+        for (TourLeg& leg : tourLegs()) {
+            if (!addLeg(leg.script, leg.source, std::move(leg.sets))) {
+                return complain(kBadInput, badScript);
             }
         }
-        ParsedScript parsedScript = parseScript(text, source);
-        if (!parsedScript.script) {
-            return complain(kBadInput, source + ":" + std::to_string(parsedScript.error.line) + ": " +
-                                           parsedScript.error.message);
+    } else if (!options.script.empty()) {
+        std::string text;
+        if (!readWhole(options.script, &text)) {
+            return complain(kBadInput,
+                            "--script " + options.script + ": cannot read it: " + std::strerror(errno));
         }
-        script = std::move(*parsedScript.script);
-        scripted = true;
+        if (!addLeg(text, options.script, {})) {
+            return complain(kBadInput, badScript);
+        }
+    } else {
+        legs.emplace_back();
     }
 
     SdlLibraries sdl;
@@ -244,7 +266,6 @@ int runProgram(const std::vector<std::string>& args) {
     config.settings = !options.settings.empty() ? options.settings
                       : window                  ? ke::SettingsStore::defaultPath()
                                                 : std::string();
-    config.sets = options.sets;
     config.frameSize = options.frameSize;
     config.startTime = startTime;
     config.window = window;
@@ -252,10 +273,13 @@ int runProgram(const std::vector<std::string>& args) {
     config.host = !options.noJvm;
     config.hostJar = KE_HOST_JAR;
 
-    Transcript transcript(stdout);
-    transcript.setKeepLines(scripted);
     int status = kFine;
-    {
+    PlayOutcome played;
+    for (const Leg& leg : legs) {
+        config.sets = options.sets;
+        config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
+        Transcript transcript(stdout);
+        transcript.setKeepLines(scripted);
         Session session(config, transcript);
         if (!session.launch()) {
             status = complain(kFailed, "the game did not start");
@@ -269,10 +293,20 @@ int runProgram(const std::vector<std::string>& args) {
             }
             status = runWindow(session, transcript, run);
         } else {
-            status = playHeadless(session, transcript, options, scripted ? &script : nullptr);
+            const int before = played.shots;
+            played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
+            played.shots += before;
+            status = played.status;
+        }
+        if (status != kFine) {
+            break;
         }
     }
     std::fflush(stdout);
+    tellWhereTheShotsWent(played.shots, options.shots);
+    if (!played.message.empty()) {
+        complain(status, played.message);
+    }
     return status;
 }
 

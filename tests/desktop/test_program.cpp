@@ -272,6 +272,27 @@ TEST(Program, TheSameSeedPlaysTheSameTourTwice) {
     EXPECT_NE(first.out, other.out);
 }
 
+TEST(Program, TheTourEndsWithTheBadgeOfAPlayerWhoAssembledTheGun) {
+    TempDir dir;
+    // No display and nothing asked: the tour, as the play command runs it.
+    const ProgramRun run = runKestrine({"--no-jvm", "--seed", "2", "--shots", dir / "shots"}, dir,
+                                       {"DISPLAY=", "WAYLAND_DISPLAY="});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("screenshots in " + (dir / "shots")), std::string::npos) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    // A second launch after the fresh player's tour, on the clock from 0 again, whose menu holds
+    // the badge: its tap opens the portal.
+    const int fresh = find(lines, "/12-menu-again.png");
+    const int relaunch = find(lines, "0.000 log D/main: kestrine_entry", fresh);
+    const int badge = find(lines, "/13-menu-badge.png", relaunch);
+    EXPECT_GT(fresh, 0) << run.out;
+    EXPECT_GT(relaunch, fresh) << run.out;
+    EXPECT_GT(badge, relaunch) << run.out;
+    EXPECT_GT(find(lines, "gotoTovikProtal", badge), badge) << run.out;
+    EXPECT_EQ(find(lines, "gotoTovikProtal"), find(lines, "gotoTovikProtal", badge)) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots/13-menu-badge.png"));
+}
+
 TEST(Program, StoredSettingsAreSetBeforeLaunchAndKept) {
     TempDir dir;
     const std::string settings = dir.write("settings.kvs", ke::SettingsStore::serialise({}));
