@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -14,6 +15,25 @@ TouchListener* TouchListener::create() {
     auto* listener = new TouchListener();
     listener->autorelease();
     return listener;
+}
+
+TouchListener* listenToTouches(Node* node, TouchHandlers handlers) {
+    TouchListener* listener = TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = std::move(handlers.began);
+    listener->onTouchMoved = std::move(handlers.moved);
+    listener->onTouchEnded = std::move(handlers.ended);
+    listener->onTouchCancelled = std::move(handlers.cancelled);
+    listener->retain();
+    Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(listener, node);
+    return listener;
+}
+
+void stopListeningToTouches(TouchListener*& listener) {
+    if (TouchListener* held = std::exchange(listener, nullptr)) {
+        Director::get().getEventDispatcher().removeTouchListener(held);
+        held->release();
+    }
 }
 
 namespace {

@@ -109,4 +109,21 @@ class EventDispatcher {
 
 std::unique_ptr<EventDispatcher> makeEventDispatcher();
 
+// What a node does with each phase of the touches it claims; a phase left empty is ignored.
+struct TouchHandlers {
+    std::function<bool(Touch*)> began;
+    std::function<void(Touch*)> moved;
+    std::function<void(Touch*)> ended;
+    std::function<void(Touch*)> cancelled;
+};
+
+// A new listener that swallows the touches it claims and hands them to handlers, registered with
+// the director's dispatcher at node's scene-graph priority. The caller holds one reference to it
+// and releases it when done; node's cleanup removes it from the dispatcher.
+TouchListener* listenToTouches(Node* node, TouchHandlers handlers);
+
+// Takes listener off the director's dispatcher and releases the caller's reference; listener is
+// left null. A null listener does nothing.
+void stopListeningToTouches(TouchListener*& listener);
+
 }  // namespace ke

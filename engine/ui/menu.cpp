@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/base/log.h"
-#include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/sprite.h"
 #include "engine/ui/widget_pictures.h"
@@ -213,23 +212,15 @@ void Menu::registerListener() {
     if (listener_) {
         return;
     }
-    TouchListener* listener = TouchListener::create();
-    listener->setSwallowTouches(true);
     // The dispatcher keeps the menu alive around each call and drops the listener with its cleanup.
-    listener->onTouchBegan = [this](Touch* touch) { return touchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { touchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { touchEnded(touch); };
-    listener->onTouchCancelled = [this](Touch* touch) { touchCancelled(touch); };
-    listener->retain();
-    listener_ = listener;
-    Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(listener, this);
+    listener_ = listenToTouches(this, {.began = [this](Touch* touch) { return touchBegan(touch); },
+                                       .moved = [this](Touch* touch) { touchMoved(touch); },
+                                       .ended = [this](Touch* touch) { touchEnded(touch); },
+                                       .cancelled = [this](Touch* touch) { touchCancelled(touch); }});
 }
 
 void Menu::unregisterListener() {
-    if (TouchListener* listener = std::exchange(listener_, nullptr)) {
-        Director::get().getEventDispatcher().removeTouchListener(listener);
-        listener->release();
-    }
+    stopListeningToTouches(listener_);
 }
 
 MenuItem* Menu::itemAt(const Vec2& world) const {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/base/log.h"
-#include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/renderer.h"
 #include "engine/core/sprite.h"
@@ -168,24 +167,16 @@ void Widget::registerListener() {
     if (listener_) {
         return;
     }
-    TouchListener* listener = TouchListener::create();
-    listener->setSwallowTouches(true);
     // The dispatcher keeps the widget alive around each call and drops the listener with the
     // widget's cleanup, so the handlers may point at the widget.
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchCancelled(touch); };
-    listener->retain();
-    listener_ = listener;
-    Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(listener, this);
+    listener_ = listenToTouches(this, {.began = [this](Touch* touch) { return onTouchBegan(touch); },
+                                       .moved = [this](Touch* touch) { onTouchMoved(touch); },
+                                       .ended = [this](Touch* touch) { onTouchEnded(touch); },
+                                       .cancelled = [this](Touch* touch) { onTouchCancelled(touch); }});
 }
 
 void Widget::unregisterListener() {
-    if (TouchListener* listener = std::exchange(listener_, nullptr)) {
-        Director::get().getEventDispatcher().removeTouchListener(listener);
-        listener->release();
-    }
+    stopListeningToTouches(listener_);
 }
 
 void Widget::setHighlighted(bool highlighted) {
