@@ -6,6 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "game/services/TovikManager.h"
+#include "game/widgets/TovikButton.h"
 
 namespace {
 
@@ -49,13 +50,10 @@ bool TovikPromote::init() {
     if (!ke::Sprite::init()) {
         return false;
     }
-    listener_ = ke::TouchListener::create();
-    listener_->retain();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](ke::Touch* touch) { return onTouchBegan(touch); };
-    listener_->onTouchMoved = [this](ke::Touch* touch) { onTouchMoved(touch); };
-    listener_->onTouchEnded = [this](ke::Touch* touch) { onTouchEnded(touch); };
-    ke::Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(listener_, this);
+    listener_ = ke::listenToTouches(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
+                                           .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
+                                           .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
+                                           .cancelled = nullptr});
     return true;
 }
 
@@ -83,8 +81,7 @@ void TovikPromote::actionBegin() {
 }
 
 bool TovikPromote::containsTouchPoint(const ke::Touch* touch) const {
-    const ke::Rect hit(convertToWorldSpace(ke::Vec2(0, 0)), getBoundingBox().size);
-    return hit.containsPoint(touch->getLocation());
+    return touchInsideBox(this, touch);
 }
 
 bool TovikPromote::onTouchBegan(ke::Touch* touch) {

@@ -2,7 +2,6 @@
 
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
-#include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "game/services/TovikManager.h"
 #include "game/widgets/TovikDelegator.h"
@@ -37,13 +36,10 @@ bool TovikButton::init(const std::string& frameName, TovikDelegator* delegator) 
     }
     delegator_ = delegator;
 
-    listener_ = ke::TouchListener::create();
-    listener_->retain();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](ke::Touch* touch) { return onTouchBegan(touch); };
-    listener_->onTouchMoved = [this](ke::Touch* touch) { onTouchMoved(touch); };
-    listener_->onTouchEnded = [this](ke::Touch* touch) { onTouchEnded(touch); };
-    ke::Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(listener_, this);
+    listener_ = ke::listenToTouches(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
+                                           .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
+                                           .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
+                                           .cancelled = nullptr});
     return true;
 }
 
@@ -95,6 +91,10 @@ void TovikButton::setTovikDelagator(TovikDelegator* delegator) {
 }
 
 bool TovikButton::containsTouchPoint(const ke::Touch* touch) const {
-    const ke::Rect hit(convertToWorldSpace(ke::Vec2(0, 0)), getBoundingBox().size);
+    return touchInsideBox(this, touch);
+}
+
+bool touchInsideBox(const ke::Node* node, const ke::Touch* touch) {
+    const ke::Rect hit(node->convertToWorldSpace(ke::Vec2(0, 0)), node->getBoundingBox().size);
     return hit.containsPoint(touch->getLocation());
 }

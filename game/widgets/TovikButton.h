@@ -37,3 +37,7 @@ class TovikButton : public ke::Sprite {
     TovikDelegator* delegator_ = nullptr;    // not owned: the owner outlives its buttons
     ke::TouchListener* listener_ = nullptr;  // retained
 };
+
+// Whether the touch lies inside the node's box (its bounding-box size laid from its origin in world
+// space), edges included; visibility is not looked at. The buttons' and the promotion badge's test.
+bool touchInsideBox(const ke::Node* node, const ke::Touch* touch);
