@@ -1,6 +1,7 @@
 #pragma once
 // What the game benchmarks start from: no sound, no log lines, and the shipped pack on the game's
-// own search paths. A benchmark holds one Quiet for its whole run.
+// own search paths. A benchmark holds one Quiet for its whole run, or calls useShippedResources.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,5 +38,15 @@ struct Quiet {
         ke::setLogSink({});
     }
 };
+
+// The shipped pack, found from this file's place in the repository, with no log lines and no
+// audio backend at all.
+inline void useShippedResources() {
+    const std::filesystem::path repo = std::filesystem::path(__FILE__).parent_path().parent_path();
+    ke::Files::get().setRoot(repo.string());
+    ke::Files::get().setSearchPaths({"res", "res/ui"});
+    ke::setLogSink([](std::string_view) {});  // no Java VM here: the host's notes would flood the output
+    ke::Audio::install(nullptr);
+}
 
 }  // namespace bench

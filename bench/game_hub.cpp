@@ -2,28 +2,16 @@
 // catalogue, building the chooser and filling its list on the entrance, and a countdown's frame.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
-#include "engine/base/files.h"
-#include "engine/base/log.h"
+#include "bench/game_bench_support.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
-#include "engine/services/audio.h"
 #include "game/minigames/MiniGameConfig.h"
 #include "game/minigames/MiniGameCountingLayer.h"
 #include "game/minigames/MiniGameScene.h"
 
 namespace {
 
-// The shipped pack, found from this file's place in the repository.
-void useShippedResources() {
-    const std::filesystem::path repo = std::filesystem::path(__FILE__).parent_path().parent_path();
-    ke::Files::get().setRoot(repo.string());
-    ke::Files::get().setSearchPaths({"res", "res/ui"});
-    ke::setLogSink([](std::string_view) {});  // no Java VM here: the host's notes would flood the output
-    ke::Audio::install(nullptr);
-}
+using bench::useShippedResources;
 
 void BM_CatalogueLoad(benchmark::State& state) {
     useShippedResources();

@@ -2,14 +2,9 @@
 // up to the rate window, and a pop-up window with its spring-in.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
-#include "engine/base/files.h"
-#include "engine/base/log.h"
+#include "bench/game_bench_support.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
-#include "engine/services/audio.h"
 #include "engine/ui/sprite_sheet.h"
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
@@ -19,14 +14,7 @@ namespace {
 
 constexpr int kFramesPerSecond = 60;
 
-// The shipped pack, found from this file's place in the repository, and the menu's sheet.
-void useShippedResources() {
-    const std::filesystem::path repo = std::filesystem::path(__FILE__).parent_path().parent_path();
-    ke::Files::get().setRoot(repo.string());
-    ke::Files::get().setSearchPaths({"res", "res/ui"});
-    ke::setLogSink([](std::string_view) {});  // no Java VM here: the host's notes would flood the output
-    ke::Audio::install(nullptr);
-}
+using bench::useShippedResources;
 
 ke::Scene* runEmptyGame() {
     ke::Director& director = ke::Director::get();
