@@ -21,17 +21,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr const char* kTick = "sound/sound20.wav";
 
-class CountdownTest : public HubTest {
+class CountdownTest : public OwnerOnStageTest {
   protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        ke::Scene* scene = ke::Scene::create();
-        owner = OwnerLayer::create();
-        scene->addChild(owner);
-        harness.run(scene);
-        harness.frames(1);
-    }
-
     // Adds a countdown to the game that is already on the stage, as a game does at each start.
     MiniGameCountingLayer* addCountdown(int tag, TovikDelegator* delegator) {
         MiniGameCountingLayer* layer = MiniGameCountingLayer::create(delegator);
@@ -62,7 +53,6 @@ class CountdownTest : public HubTest {
         return numbers;
     }
 
-    OwnerLayer* owner = nullptr;
     double started = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/core/sprite.h"
 #include "game/widgets/TovikButton.h"
 #include "game/widgets/TovikDelegator.h"
+#include "tests/game/hub/hub_fixture.h"
 
 class OwnerLayer : public ke::Layer, public TovikDelegator {
   public:
@@ -59,4 +60,20 @@ class OwnerLayer : public ke::Layer, public TovikDelegator {
     int buttonTaps = 0;
     bool removeOnReport = true;
     std::vector<Report> reports;
+};
+
+// A hub test with the stand-in game already on the stage and past its first frame, as a game is
+// when it lays its countdown or tutorial.
+class OwnerOnStageTest : public HubTest {
+  protected:
+    void SetUp() override {
+        HubTest::SetUp();
+        ke::Scene* scene = ke::Scene::create();
+        owner = OwnerLayer::create();
+        scene->addChild(owner);
+        harness.run(scene);
+        harness.frames(1);
+    }
+
+    OwnerLayer* owner = nullptr;
 };

@@ -21,17 +21,8 @@ namespace {
 
 const ke::Vec2 kAwayFromTheSkipButton(300, 300);
 
-class TutorialTest : public HubTest {
+class TutorialTest : public OwnerOnStageTest {
   protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        ke::Scene* scene = ke::Scene::create();
-        owner = OwnerLayer::create();
-        scene->addChild(owner);
-        harness.run(scene);
-        harness.frames(1);
-    }
-
     TutorialLayer* addTutorial(const std::string& csb, const std::string& key, int tag) {
         TutorialLayer* layer = TutorialLayer::create(csb, key, owner);
         layer->setTag(tag);
@@ -50,8 +41,6 @@ class TutorialTest : public HubTest {
     }
 
     bool stored(const char* key) { return TovikManager::getInstance()->getBoolForKey(key, false); }
-
-    OwnerLayer* owner = nullptr;
 };
 
 TEST_F(TutorialTest, ShowsTheGamesSceneFileOverADarkScreenWithTheSkipButtonTopRight) {
