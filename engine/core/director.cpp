@@ -30,9 +30,9 @@ Director& Director::get() {
 }
 
 Director::Director()
-    : scheduler_(makeScheduler()),
+    : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(makeActionManager()),
-      eventDispatcher_(makeEventDispatcher()) {}
+      eventDispatcher_(std::make_unique<EventDispatcher>()) {}
 
 Director::~Director() = default;
 

@@ -31,44 +31,28 @@ bool Layer::init() {
     return true;
 }
 
-Layer::~Layer() {
-    setTouchEnabled(false);
-}
-
 void Layer::setTouchEnabled(bool enabled, bool swallows) {
     if (enabled == isTouchEnabled()) {
-        if (touchListener_) {
-            touchListener_->setSwallowTouches(swallows);
-        }
+        touches_.setSwallowTouches(swallows);
         return;
     }
-    EventDispatcher& dispatcher = Director::get().getEventDispatcher();
     if (!enabled) {
-        TouchListener* listener = touchListener_;
-        touchListener_ = nullptr;
-        dispatcher.removeTouchListener(listener);
-        listener->release();
+        touches_.reset();
         return;
     }
-    TouchListener* listener = TouchListener::create();
-    listener->setSwallowTouches(swallows);
-    // The dispatcher keeps the layer alive around each call and drops the listener with the
-    // layer's cleanup, so the handlers may point at the layer.
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchCancelled(touch); };
-    listener->retain();
-    touchListener_ = listener;
-    dispatcher.addTouchListenerWithSceneGraphPriority(listener, this);
+    touches_ = TouchSubscription(this,
+                                 {.began = [this](Touch* touch) { return onTouchBegan(touch); },
+                                  .moved = [this](Touch* touch) { onTouchMoved(touch); },
+                                  .ended = [this](Touch* touch) { onTouchEnded(touch); },
+                                  .cancelled = [this](Touch* touch) { onTouchCancelled(touch); }},
+                                 swallows);
 }
 
 void Layer::cleanup() {
     Node::cleanup();
-    // The dispatcher has dropped the listener with the node's others.
-    if (TouchListener* listener = std::exchange(touchListener_, nullptr)) {
-        listener->release();
-    }
+    // The dispatcher has dropped the listener with the node's others; touches stay off until
+    // turned on again.
+    touches_.reset();
 }
 
 bool Layer::onTouchBegan(Touch* touch) {

@@ -415,8 +415,7 @@ ke::Sprite* MiniGameOne::getTouchedTarget(const ke::Touch* touch) const {
 }
 
 bool MiniGameOne::isSpriteTouched(const ke::Touch* touch, const ke::Sprite* sprite) const {
-    const ke::Rect rect(sprite->convertToWorldSpace({0, 0}), sprite->getBoundingBox().size);
-    return rect.containsPoint(touch->getLocation());
+    return ke::touchInBox(sprite, touch);
 }
 
 void MiniGameOne::enemyKilled(ke::Sprite* enemy) {
