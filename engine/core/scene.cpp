@@ -15,6 +15,23 @@ Scene* Scene::create() {
     return makeAutoreleased<Scene>();
 }
 
+Scene* Scene::createHolding(Node* layer) {
+    if (!layer) {
+        return nullptr;
+    }
+    Scene* scene = create();
+    scene->addChild(layer);
+    return scene;
+}
+
+void centreOnVisibleArea(Node* node) {
+    const Director& director = Director::get();
+    const Vec2 origin = director.getVisibleOrigin();
+    const Size visible = director.getVisibleSize();
+    node->setAnchorPoint({0.5f, 0.5f});
+    node->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+}
+
 bool Scene::init() {
     setContentSize(Director::get().getVisibleSize());
     return true;

@@ -9,8 +9,15 @@ namespace ke {
 class Scene : public Node {
   public:
     static Scene* create();
+    // A new scene holding layer (the screen) as its one child: how a screen makes its scene. Null
+    // when layer is null, as when the screen's init failed.
+    static Scene* createHolding(Node* layer);
     bool init() override;
 };
+
+// Anchors node at its middle and puts it in the middle of the visible area: where a screen puts
+// its scene file's root, whatever the frame's shape.
+void centreOnVisibleArea(Node* node);
 
 // A layer fills the visible rectangle and can take single touches for itself.
 class Layer : public Node {

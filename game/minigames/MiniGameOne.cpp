@@ -20,6 +20,7 @@
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ constexpr const char* kSoundEmpty = "sound/sound08.wav";
 
 constexpr const char* kTutorialKey = "Tutorial_MG1";
 constexpr const char* kLeaderboardId = "grp.rescuethered";
-constexpr int kChooserScene = 103;
 constexpr const char* kClockKey = "mg1.clock";
 // The chain's drain step when there is no bar to carry it and it runs on the game itself.
 constexpr int kChainStepTag = 7101;
@@ -111,13 +111,7 @@ void play(const char* sound) {
 }  // namespace
 
 ke::Scene* MiniGameOne::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    MiniGameOne* layer = MiniGameOne::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(MiniGameOne::create());
 }
 
 MiniGameOne* MiniGameOne::create() {
@@ -139,12 +133,12 @@ bool MiniGameOne::init() {
 }
 
 void MiniGameOne::loadSceneFile() {
-    ke::Node* root = ke::SceneFile::createNode(kSceneGame);
+    const ke::SceneFile::Loaded file = ke::SceneFile::load(kSceneGame);
+    ke::Node* root = file.root;
     if (!root) {
         return;
     }
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height / 2));
+    ke::centreOnVisibleArea(root);
     addChild(root);
     // The panels are laid out against the visible screen, whatever its shape.
     auto screenToRoot = [root](float x, float y) { return root->convertToNodeSpace({x, y}); };
@@ -169,7 +163,7 @@ void MiniGameOne::loadSceneFile() {
         reloadButton = panel->getChildByName<ke::Sprite>(kChildReloadButton);
         bulletText = panel->getChildByName<ke::Label>(kChildBulletText);
     }
-    timeline = ke::SceneFile::createTimeline(kSceneGame);
+    timeline = file.timeline;
     if (timeline) {
         root->runAction(timeline);
     }
@@ -201,7 +195,7 @@ void MiniGameOne::callback(int tag) {
             startGame();
             return;
         case kLeaveTag:
-            GamePresenter::getInstance()->switchScene(kChooserScene);
+            GamePresenter::getInstance()->switchScene(kChooser);
             return;
         case kRestartTag:
             removeHubLayer(kBoardTag);
