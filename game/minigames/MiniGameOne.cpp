@@ -211,8 +211,7 @@ void MiniGameOne::removeHubLayer(int tag) {
     if (!layer) {
         return;
     }
-    layer->retain();
-    layer->autorelease();
+    ke::RefPtr<ke::Node>(layer).autorelease();
     removeChild(layer, true);
 }
 
