@@ -10,8 +10,8 @@
 #include "engine/core/scene.h"
 #include "engine/ui/text.h"
 #include "game/minigames/MiniGameCountingLayer.h"
-#include "tests/game/hub/hub_fixture.h"
-#include "tests/game/hub/owner_layer.h"
+#include "tests/game/minigames/hub_fixture.h"
+#include "tests/game/minigames/owner_layer.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -162,7 +162,7 @@ TEST_F(CountdownTest, NoTouchReachesTheGameOrItsButtonsWhileCounting) {
 }
 
 TEST_F(CountdownTest, WithoutItsFontTheCountKeepsItsTime) {
-    removeResource("fonts");  // the pack's link to the shipped folder, not the folder
+    removeResource("fonts");  // the pack's copy of the folder; res/ keeps its own
     harness.log().clear();
     const ke::RefPtr<MiniGameCountingLayer> layer = addCountdown(101, owner);
     harness.seconds(3.1);

@@ -11,7 +11,7 @@
 #include "game/widgets/ConfirmDelegator.h"
 #include "game/widgets/ConfirmNode.h"
 #include "game/widgets/TovikButton.h"
-#include "tests/game/windows/pack_fixture.h"
+#include "tests/game/widgets/pack_fixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -19,7 +19,7 @@
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/widgets/ConfirmNode.h"
-#include "tests/game/windows/pack_fixture.h"
+#include "tests/game/widgets/pack_fixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/game/mg1/mg1_fixture.h"
+#include "tests/game/minigames/hostage_rescue_fixture.h"
 
 namespace {
 

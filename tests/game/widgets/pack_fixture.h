@@ -5,8 +5,6 @@
 // a layer that counts every touch reaching it and a button of its own that counts its taps.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +14,7 @@
 #include "engine/ui/sprite_sheet.h"
 #include "game/widgets/TovikButton.h"
 #include "game/widgets/TovikDelegator.h"
-#include "tests/game/services/game_services_fixture.h"
+#include "tests/game/game_test_support.h"
 
 // The screen under a window or a board.
 class GameBelow : public ke::Layer, public TovikDelegator {
@@ -55,18 +53,7 @@ class GameBelow : public ke::Layer, public TovikDelegator {
 
 class PackFixture : public GameServicesFixture {
   public:
-    PackFixture() {
-        namespace fs = std::filesystem;
-        savedRoot_ = ke::Files::get().getRoot();
-        savedPaths_ = ke::Files::get().getSearchPaths();
-        const fs::path shipped = fs::path(KE_SOURCE_DIR) / "res";
-        const fs::path pack = fs::path(folder()) / "res";
-        fs::create_directories(pack);
-        for (const fs::directory_entry& entry : fs::directory_iterator(shipped)) {
-            fs::create_symlink(entry.path(), pack / entry.path().filename());
-        }
-        ke::Files::get().setRoot(folder());
-        ke::Files::get().setSearchPaths({"res", "res/ui"});
+    PackFixture() : pack_(folder()) {
         EXPECT_TRUE(ke::loadSpriteSheet("UIPlist.plist"));
 
         scene = ke::Scene::create();
@@ -76,28 +63,9 @@ class PackFixture : public GameServicesFixture {
         harness.frames(1);
     }
 
-    ~PackFixture() {
-        ke::Files::get().setRoot(savedRoot_);
-        ke::Files::get().setSearchPaths(savedPaths_);
-    }
-
-    // Replaces one top-level file of the pack by text, or takes it away (res/ itself is untouched).
-    void writeResource(const std::string& name, const std::string& text) const {
-        removeResource(name);
-        std::ofstream(folder() + "/res/" + name) << text;
-    }
-    void removeResource(const std::string& name) const { std::filesystem::remove(folder() + "/res/" + name); }
-
-    // The log since the last clear, without the bridge's notes that no Java VM runs the host.
-    std::vector<std::string> logLines() {
-        std::vector<std::string> lines;
-        for (const std::string& line : harness.log().lines()) {
-            if (line.rfind("java: ", 0) != 0) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
+    // Replaces one file of the pack by text, or takes it away (res/ itself is untouched).
+    void writeResource(const std::string& name, const std::string& text) const { pack_.write(name, text); }
+    void removeResource(const std::string& name) const { pack_.remove(name); }
 
     static constexpr double kFrame = 1.0 / 60;
 
@@ -105,6 +73,5 @@ class PackFixture : public GameServicesFixture {
     GameBelow* game = nullptr;
 
   private:
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
+    ResourcePack pack_;
 };

@@ -14,7 +14,7 @@
 #include "game/services/TovikManager.h"
 #include "game/widgets/TovikButton.h"
 #include "game/widgets/TovikDelegator.h"
-#include "tests/game/services/game_services_fixture.h"
+#include "tests/game/game_test_support.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -14,7 +14,7 @@
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
 #include "game/shell/MainScene.h"
-#include "tests/game/services/game_services_fixture.h"
+#include "tests/game/game_test_support.h"
 
 using ::testing::ElementsAre;
 

@@ -33,6 +33,17 @@ class PromotionTest : public ShellTest {
     }
 
     ke::Vec2 centre() const { return harness.centreOf(badge); }
+
+    // One breath is 1.6 s: down to 80 % at its middle, back to full size at its end.
+    void expectOneBreath() {
+        float smallest = badge->getScale();
+        for (int frame = 0; frame < 96; ++frame) {
+            harness.frames(1);
+            smallest = std::min(smallest, badge->getScale());
+        }
+        EXPECT_NEAR(smallest, 0.8f, 1e-3f);
+        EXPECT_NEAR(badge->getScale(), 1.0f, 1e-3f);
+    }
     int portals() const { return static_cast<int>(std::count(host.begin(), host.end(), kPortal)); }
 
     TovikPromote* badge = nullptr;
@@ -44,18 +55,11 @@ TEST_F(PromotionTest, BadgeSitsAboveTheMenuAndBreathesBetweenFullSizeAndEightyPe
     EXPECT_EQ(badge->getPosition(), ke::Vec2(1024 / 2.0f, 768 / 5.0f));
     EXPECT_EQ(badge->getContentSize(), ke::Size(140, 140));  // "promoting.png"
 
-    // One breath is 1.6 s: down to 80 % at its middle, back to full size at its end.
     harness.run(MainScene::createScene());
     harness.frames(1);
     badge = childOf<TovikPromote>(screen<MainScene>());
     ASSERT_NE(badge, nullptr);
-    float smallest = badge->getScale();
-    for (int frame = 0; frame < 96; ++frame) {
-        harness.frames(1);
-        smallest = std::min(smallest, badge->getScale());
-    }
-    EXPECT_NEAR(smallest, 0.8f, 1e-3f);
-    EXPECT_NEAR(badge->getScale(), 1.0f, 1e-3f);
+    expectOneBreath();
 }
 
 TEST_F(PromotionTest, TapOpensThePortalHalfASecondAfterTheFingerLifts) {
@@ -106,13 +110,7 @@ TEST_F(PromotionTest, SlidingAroundOutsideKeepsOneBreathSoTheBadgeStaysItsSize) 
     }
     harness.release(outside);
     EXPECT_EQ(badge->getNumberOfRunningActions(), 1u);
-    float smallest = badge->getScale();
-    for (int frame = 0; frame < 96; ++frame) {
-        harness.frames(1);
-        smallest = std::min(smallest, badge->getScale());
-    }
-    EXPECT_NEAR(smallest, 0.8f, 1e-3f);
-    EXPECT_NEAR(badge->getScale(), 1.0f, 1e-3f);
+    expectOneBreath();
 }
 
 // The ghost heads for the middle of the screen wherever the badge is: halfway through its flight it

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,7 +21,7 @@
 #include "engine/ui/sprite_sheet.h"
 #include "engine/ui/text.h"
 #include "game/minigames/MiniGameOne.h"
-#include "tests/game/services/game_services_fixture.h"
+#include "tests/game/game_test_support.h"
 
 class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
   protected:
@@ -47,12 +45,9 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
     }
 
     ~HostageRescueTest() override {
+        pack_.reset();
         ke::Files::get().setRoot(savedRoot_);
         ke::Files::get().setSearchPaths(savedPaths_);
-        if (!pack_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(pack_, ignored);
-        }
     }
 
     // Opens the game as the router does and gives it its entrance.
@@ -92,28 +87,11 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
         return play();
     }
 
-    static MiniGameOne* game() {
-        ke::Scene* scene = ke::Director::get().getRunningScene();
-        if (!scene) {
-            return nullptr;
-        }
-        for (ke::Node* child : scene->getChildren()) {
-            if (auto* layer = dynamic_cast<MiniGameOne*>(child)) {
-                return layer;
-            }
-        }
-        return nullptr;
-    }
+    static MiniGameOne* game() { return gametest::screen<MiniGameOne>(); }
 
     // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
     int framesUntil(const std::function<bool()>& done, int limit) {
-        for (int frame = 0; frame <= limit; ++frame) {
-            if (done()) {
-                return frame;
-            }
-            harness.frames(1);
-        }
-        return -1;
+        return gametest::framesUntil(harness, done, limit);
     }
 
     // The text of a label of the scene file.
@@ -237,34 +215,14 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
     // A resource pack made of the shipped one with some files replaced (a text) or taken away
     // (nullopt); the game looks in it exactly as in res/.
     void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
-        namespace fs = std::filesystem;
-        const fs::path shipped = fs::path(savedRoot_) / "res";
-        pack_ = folder() + "/pack";
-        for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
-            if (entry.is_regular_file()) {
-                const fs::path copy = fs::path(pack_) / "res" / fs::relative(entry.path(), shipped);
-                fs::create_directories(copy.parent_path());
-                fs::create_symlink(entry.path(), copy);
-            }
-        }
-        for (const auto& [name, text] : changes) {
-            const fs::path file = fs::path(pack_) / "res" / name;
-            fs::remove(file);
-            if (text) {
-                std::ofstream(file) << *text;
-            }
-        }
-        ke::Files::get().setRoot(pack_);
-        ke::Files::get().setSearchPaths({"res", "res/ui"});
+        pack_.emplace(folder() + "/pack");
+        pack_->change(changes);
     }
 
-    static std::string shippedText(const std::string& name) {
-        std::ifstream in(std::string(KE_SOURCE_DIR) + "/res/" + name);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string shippedText(const std::string& name) { return ResourcePack::shippedText(name); }
 
   private:
     std::string savedRoot_;
     std::vector<std::string> savedPaths_;
-    std::string pack_;
+    std::optional<ResourcePack> pack_;
 };
