@@ -199,6 +199,28 @@ void EventDispatcher::touchCancelled(int id, const Vec2& location) {
     finish(id, location, &TouchListener::onTouchCancelled);
 }
 
+std::vector<TouchListener*> EventDispatcher::getClaimants(int id) const {
+    std::vector<TouchListener*> claimants;
+    if (ActivePtr active = findTouch(id)) {
+        for (const EntryPtr& entry : active->claimers) {
+            if (entry->listener)
+                claimants.push_back(entry->listener.get());
+        }
+    }
+    return claimants;
+}
+
+std::vector<Node*> EventDispatcher::getTouchableNodes() const {
+    std::vector<Node*> nodes;
+    for (const EntryPtr& entry : askingOrder()) {
+        const TouchListener* listener = entry->listener.get();
+        if (entry->node && listener && listener->isEnabled() && listener->onTouchBegan &&
+            entry->node->isRunning() && (nodes.empty() || nodes.back() != entry->node))
+            nodes.push_back(entry->node);
+    }
+    return nodes;
+}
+
 // --- custom events
 
 CustomListener* EventDispatcher::addCustomListener(const std::string& eventName,

@@ -97,6 +97,13 @@ class EventDispatcher {
     void touchEnded(int id, const Vec2& location);
     void touchCancelled(int id, const Vec2& location);
 
+    // The listeners that claimed finger id while it is down, in the order they were asked; empty
+    // when it is not down. Lets a driver tell whether a tap reached the node it aimed at.
+    std::vector<TouchListener*> getClaimants(int id) const;
+    // Nodes on the stage whose enabled listeners a new touch would ask, the one drawn on top
+    // first: what a player could press right now.
+    std::vector<Node*> getTouchableNodes() const;
+
     // --- custom events (no payload)
     CustomListener* addCustomListener(const std::string& eventName, std::function<void()> callback,
                                       Node* node = nullptr);

@@ -113,6 +113,7 @@ class ResourcePack {
           root_(folder) {
         namespace fs = std::filesystem;
         const fs::path shipped = fs::path(KE_SOURCE_DIR) / "res";
+        fs::remove_all(fs::path(root_) / "res");  // a pack made before in the same folder
         for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
             if (entry.is_regular_file()) {
                 const fs::path copy = fs::path(root_) / "res" / fs::relative(entry.path(), shipped);

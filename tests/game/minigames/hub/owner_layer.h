@@ -11,7 +11,7 @@
 #include "engine/core/sprite.h"
 #include "game/widgets/TovikButton.h"
 #include "game/widgets/TovikDelegator.h"
-#include "tests/game/minigames/hub_fixture.h"
+#include "tests/game/minigames/hub/hub_fixture.h"
 
 class OwnerLayer : public ke::Layer, public TovikDelegator {
   public:

@@ -13,7 +13,7 @@
 #include "game/minigames/MiniGameScene.h"
 #include "game/shell/GamePresenter.h"
 #include "game/shell/MainScene.h"
-#include "tests/game/minigames/hub_fixture.h"
+#include "tests/game/minigames/hub/hub_fixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

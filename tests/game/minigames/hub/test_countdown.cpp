@@ -10,8 +10,8 @@
 #include "engine/core/scene.h"
 #include "engine/ui/text.h"
 #include "game/minigames/MiniGameCountingLayer.h"
-#include "tests/game/minigames/hub_fixture.h"
-#include "tests/game/minigames/owner_layer.h"
+#include "tests/game/minigames/hub/hub_fixture.h"
+#include "tests/game/minigames/hub/owner_layer.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -10,8 +10,8 @@
 #include "engine/ui/sprite_sheet.h"
 #include "game/minigames/TutorialLayer.h"
 #include "game/services/TovikManager.h"
-#include "tests/game/minigames/hub_fixture.h"
-#include "tests/game/minigames/owner_layer.h"
+#include "tests/game/minigames/hub/hub_fixture.h"
+#include "tests/game/minigames/hub/owner_layer.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -16,7 +16,7 @@
 #include "game/results/ScoreBoardLayer.h"
 #include "game/shell/GamePresenter.h"
 #include "game/widgets/TovikButton.h"
-#include "tests/game/minigames/hostage_rescue_fixture.h"
+#include "tests/game/minigames/hostage_rescue/hostage_rescue_fixture.h"
 
 namespace {
 

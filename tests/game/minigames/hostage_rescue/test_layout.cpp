@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/director.h"
-#include "tests/game/minigames/hostage_rescue_fixture.h"
+#include "tests/game/minigames/hostage_rescue/hostage_rescue_fixture.h"
 
 namespace {
 

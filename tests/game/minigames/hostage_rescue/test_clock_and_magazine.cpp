@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/director.h"
-#include "tests/game/minigames/hostage_rescue_fixture.h"
+#include "tests/game/minigames/hostage_rescue/hostage_rescue_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/base/files.h"
 #include "game/minigames/MiniGameConfig.h"
-#include "tests/game/minigames/hub_fixture.h"
+#include "tests/game/minigames/hub/hub_fixture.h"
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;

@@ -11,7 +11,7 @@
 
 #include "engine/core/director.h"
 #include "engine/ui/widgets.h"
-#include "tests/game/minigames/hostage_rescue_fixture.h"
+#include "tests/game/minigames/hostage_rescue/hostage_rescue_fixture.h"
 
 namespace {
 

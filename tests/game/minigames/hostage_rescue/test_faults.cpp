@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/game/minigames/hostage_rescue_fixture.h"
+#include "tests/game/minigames/hostage_rescue/hostage_rescue_fixture.h"
 
 namespace {
 
