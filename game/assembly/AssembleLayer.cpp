@@ -14,7 +14,11 @@
 
 namespace {
 
-// --- what every step takes from its scene file (the files themselves come from the assemble file)
+// --- what every step takes from its scene file. The assemble file names the steps; the three the
+// game ships are listed here so that the resource check finds the names below in them.
+[[maybe_unused]] constexpr const char* kSceneStep1 = "assemble/assemble_step_1.csb";
+[[maybe_unused]] constexpr const char* kSceneStep2 = "assemble/assemble_step_2.csb";
+[[maybe_unused]] constexpr const char* kSceneStep3 = "assemble/assemble_step_3.csb";
 constexpr const char* kChildOutlines = "node_dest";
 constexpr const char* kAnimationEntering = "entering";
 constexpr const char* kAnimationLeaving = "leaving";

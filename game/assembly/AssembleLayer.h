@@ -12,9 +12,9 @@
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/core/scene.h"
+#include "engine/core/sprite.h"
 
 namespace ke {
-class Sprite;
 class Timeline;
 }  // namespace ke
 
