@@ -9,7 +9,7 @@
 #include "engine/core/sprite.h"
 #include "engine/ui/timeline.h"
 #include "tests/game/assembly/assembly_fixture.h"
-#include "tests/game/windows/pack_fixture.h"
+#include "tests/game/widgets/pack_fixture.h"
 
 using ::testing::ElementsAre;
 
