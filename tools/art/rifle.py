@@ -25,10 +25,10 @@ import placeholder
 
 SCREEN = (1024, 768)
 # The drawing's top-left corner on the 1024x768 screen (y down) and its size.
-RIFLE_AT = (112, 170)
+RIFLE_AT = (112, 235)
 RIFLE_SIZE = (800, 290)
 # Centre line of the tray the loose pieces lie in, in scene points (y up).
-TRAY_Y = 150
+TRAY_Y = 115
 PAD = 3
 
 # name: (colour, polygons in drawing pixels, y down). The first polygon is the piece's outline;
@@ -121,17 +121,17 @@ def draw_bench():
     for y in range(h):
         shade = int(30 + 26 * y / h)
         draw.line([(0, y), (w, y)], fill=(shade, shade + 8, shade + 18))
-    for y in range(110, 470, 32):
+    for y in range(110, 520, 32):
         for x in range(16, w, 32):
             draw.ellipse([x - 3, y - 3, x + 3, y + 3], fill=(22, 27, 34))
-    top = 500
+    top = 540
     draw.rectangle([0, top, w, h], fill=(112, 78, 46))
     for y in range(top + 14, h, 22):
         draw.line([(0, y), (w, y + 6)], fill=(98, 66, 38), width=2)
     draw.rectangle([0, top - 8, w, top], fill=(140, 100, 62))
     # The tray the loose pieces lie in.
-    tray_top = SCREEN[1] - TRAY_Y - 110
-    draw.rounded_rectangle([60, tray_top, w - 60, tray_top + 220], radius=18, fill=(70, 50, 32),
+    tray_top = SCREEN[1] - TRAY_Y - 95
+    draw.rounded_rectangle([60, tray_top, w - 60, tray_top + 190], radius=18, fill=(70, 50, 32),
                            outline=(150, 112, 70), width=4)
     return image.filter(ImageFilter.SMOOTH)
 
