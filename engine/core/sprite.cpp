@@ -22,16 +22,21 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-// A PNG starts with its 8-byte signature and then the IHDR chunk: length 13, "IHDR", width and
-// height as 32-bit big-endian numbers of at most 2^31 - 1.
-bool readPngSize(const std::string& name, const std::string& path, Size* size) {
-    static constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::array<uint8_t, 24> header{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log("picture '%s': cannot open %s", name.c_str(), path.c_str());
+bool validSize(const std::string& name, const std::string& path, uint32_t width, uint32_t height,
+               Size* size) {
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
+        log("picture '%s': %s has a bad size %ux%u", name.c_str(), path.c_str(), width, height);
         return false;
     }
+    *size = {static_cast<float>(width), static_cast<float>(height)};
+    return true;
+}
+
+// A PNG starts with its 8-byte signature and then the IHDR chunk: length 13, "IHDR", width and
+// height as 32-bit big-endian numbers of at most 2^31 - 1.
+bool readPngSize(const std::string& name, const std::string& path, std::istream& in, Size* size) {
+    static constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::array<uint8_t, 24> header{};
     in.read(reinterpret_cast<char*>(header.data()), header.size());
     if (in.gcount() != static_cast<std::streamsize>(header.size())) {
         log("picture '%s': %s is too short for a PNG header", name.c_str(), path.c_str());
@@ -45,14 +50,76 @@ bool readPngSize(const std::string& name, const std::string& path, Size* size) {
         log("picture '%s': %s has no IHDR header", name.c_str(), path.c_str());
         return false;
     }
-    const uint32_t width = bigEndian32(&header[16]);
-    const uint32_t height = bigEndian32(&header[20]);
-    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
-        log("picture '%s': %s has a bad size %ux%u", name.c_str(), path.c_str(), width, height);
+    return validSize(name, path, bigEndian32(&header[16]), bigEndian32(&header[20]), size);
+}
+
+// A JPEG is a chain of marked segments after its start-of-image marker (FF D8); the first
+// start-of-frame segment (C0..CF but for C4 tables, C8 and CC) carries the height and the width
+// as 16-bit big-endian numbers after a precision byte. Any other segment is skipped by its length.
+bool readJpegSize(const std::string& name, const std::string& path, std::istream& in, Size* size) {
+    auto fault = [&](const char* what) {
+        log("picture '%s': %s %s", name.c_str(), path.c_str(), what);
+        return false;
+    };
+    in.seekg(2);  // past the start-of-image marker the caller has seen
+    for (;;) {
+        int marker = in.get();
+        if (marker != 0xFF) {
+            return fault(marker == EOF ? "ends before its JPEG frame header" : "is a broken JPEG file");
+        }
+        while (marker == 0xFF) {  // any number of fill bytes may stand before a marker
+            marker = in.get();
+        }
+        if (marker == EOF) {
+            return fault("ends before its JPEG frame header");
+        }
+        // Markers without a segment: restart markers and a stray start-of-image.
+        if ((marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) {
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) {
+            return fault("has no JPEG frame header before its image data");
+        }
+        std::array<uint8_t, 7> head{};
+        in.read(reinterpret_cast<char*>(head.data()), 2);
+        if (in.gcount() != 2) {
+            return fault("ends before its JPEG frame header");
+        }
+        const uint32_t length = (uint32_t{head[0]} << 8) | head[1];
+        if (length < 2) {
+            return fault("is a broken JPEG file");
+        }
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            in.read(reinterpret_cast<char*>(head.data() + 2), 5);
+            if (length < 7 || in.gcount() != 5) {
+                return fault("ends before its JPEG frame header");
+            }
+            const uint32_t height = (uint32_t{head[3]} << 8) | head[4];
+            const uint32_t width = (uint32_t{head[5]} << 8) | head[6];
+            return validSize(name, path, width, height, size);
+        }
+        in.seekg(length - 2, std::ios::cur);
+        if (!in) {
+            return fault("ends before its JPEG frame header");
+        }
+    }
+}
+
+// Pictures are PNG or JPEG, told apart by their first bytes, whatever the file's name says.
+bool readPictureSize(const std::string& name, const std::string& path, Size* size) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("picture '%s': cannot open %s", name.c_str(), path.c_str());
         return false;
     }
-    *size = {static_cast<float>(width), static_cast<float>(height)};
-    return true;
+    std::array<uint8_t, 2> start{};
+    in.read(reinterpret_cast<char*>(start.data()), start.size());
+    const bool jpeg = in.gcount() == 2 && start[0] == 0xFF && start[1] == 0xD8;
+    in.clear();
+    in.seekg(0);
+    return jpeg ? readJpegSize(name, path, in, size) : readPngSize(name, path, in, size);
 }
 
 }  // namespace
@@ -141,7 +208,7 @@ bool PictureInfo::sizeOf(const std::string& picture, Size* size) {
         return true;
     }
     Size read;
-    if (!readPngSize(picture, path, &read)) {
+    if (!readPictureSize(picture, path, &read)) {
         return false;
     }
     sizes.emplace(path, read);

@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "game/minigames/MiniGameFour.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
 #include "game/services/TovikManager.h"
@@ -59,8 +60,7 @@ ke::Scene* buildScene(int id) {
             // Wired when shooting training lands: MiniGameTwo::createScene().
             return nullptr;
         case kMiniGameFour:
-            // Wired when mini game four lands: MiniGameFour::createScene().
-            return nullptr;
+            return MiniGameFour::createScene();
         case kMiniGameFive:
             // Wired when mini game five lands: MiniGameFive::createScene().
             return nullptr;

@@ -54,6 +54,26 @@ std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height) {
     return bytes;
 }
 
+// Start of image, an application segment to skip, then the frame header (baseline or progressive).
+std::vector<uint8_t> jpegHeader(uint16_t width, uint16_t height, uint8_t frameMarker = 0xC0) {
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',
+                                  0,    1,    1,    0,    0, 1,  0,   1,   0,   0};
+    const std::vector<uint8_t> frame = {0xFF,
+                                        0xFF,
+                                        frameMarker,
+                                        0,
+                                        17,
+                                        8,
+                                        static_cast<uint8_t>(height >> 8),
+                                        static_cast<uint8_t>(height),
+                                        static_cast<uint8_t>(width >> 8),
+                                        static_cast<uint8_t>(width),
+                                        3};
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    bytes.resize(bytes.size() + 9, 0x11);  // the three components, nobody reads them for a size
+    return bytes;
+}
+
 class PictureFiles : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -86,11 +106,36 @@ TEST_F(PictureFiles, APictureSizesItsSpriteFromThePngHeader) {
     EXPECT_TRUE(h.log().lines().empty());
 }
 
+TEST_F(PictureFiles, AJpegSizesItsSpriteFromItsFrameHeaderWhateverItsName) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Size size;
+    } cases[] = {
+        {"bg.jpg", jpegHeader(1075, 768), {1075, 768}},
+        {"progressive.jpg", jpegHeader(64, 32, 0xC2), {64, 32}},
+        {"named_like_a.png", jpegHeader(5, 9), {5, 9}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        const std::string path = write(c.name, c.bytes);
+        Size size;
+        ASSERT_TRUE(PictureInfo::sizeOf(path, &size)) << c.name;
+        EXPECT_EQ(size, c.size) << c.name;
+        Sprite* sprite = Sprite::create(path);
+        ASSERT_NE(sprite, nullptr) << c.name;
+        EXPECT_EQ(sprite->getContentSize(), c.size) << c.name;
+        EXPECT_TRUE(h.log().lines().empty()) << c.name;
+    }
+}
+
 TEST_F(PictureFiles, ABrokenOrMissingPictureIsOneLineNamingItAndNoSprite) {
     std::vector<uint8_t> noIhdr = pngHeader(4, 4);
     noIhdr[12] = 'X';
     std::vector<uint8_t> notPng = pngHeader(4, 4);
     notPng[1] = 'J';
+    std::vector<uint8_t> cut = jpegHeader(8, 8);
+    cut.resize(24);  // in the middle of the frame header
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -102,6 +147,12 @@ TEST_F(PictureFiles, ABrokenOrMissingPictureIsOneLineNamingItAndNoSprite) {
         {"noheader.png", noIhdr, true},
         {"empty_size.png", pngHeader(0, 16), true},
         {"huge.png", pngHeader(0x80000000u, 16), true},
+        {"cut.jpg", cut, true},
+        {"soi_only.jpg", {0xFF, 0xD8}, true},
+        {"no_frame.jpg", {0xFF, 0xD8, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0, 0}, true},
+        {"garbage.jpg", {0xFF, 0xD8, 0x12, 0x34, 0x56}, true},
+        {"bad_length.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 1, 0, 0}, true},
+        {"zero_width.jpg", jpegHeader(0, 8), true},
     };
     for (const auto& c : cases) {
         Harness h;
