@@ -8,6 +8,7 @@
 #include "game/minigames/MiniGameFour.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
+#include "game/minigames/MiniGameTwo.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
@@ -57,8 +58,7 @@ ke::Scene* buildScene(int id) {
         case kMiniGameOne:
             return MiniGameOne::createScene();
         case kMiniGameTwo:
-            // Wired when shooting training lands: MiniGameTwo::createScene().
-            return nullptr;
+            return MiniGameTwo::createScene();
         case kMiniGameFour:
             return MiniGameFour::createScene();
         case kMiniGameFive:
