@@ -15,9 +15,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/timeline.h"
 #include "engine/ui/widgets.h"
-#include "game/minigames/MiniGameCountingLayer.h"
+#include "game/minigames/HubLayers.h"
 #include "game/minigames/MiniGameRandom.h"
-#include "game/minigames/TutorialLayer.h"
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
@@ -239,17 +238,12 @@ void MiniGameFour::onEntranceFinished() {
     events.addCustomListener(
         kEventEnemyAttack, [this] { enemyAttackMsgCall(); }, this);
 
-    if (TovikManager::getInstance()->getBoolForKey(kTutorialKey, false)) {
+    if (!hub::addTutorial(this, this, kSceneTutorial, kTutorialKey, kTutorialTag)) {
         startCounting();
         return;
     }
-    TutorialLayer* tutorial = TutorialLayer::create(kSceneTutorial, kTutorialKey, this);
-    if (!tutorial) {
-        startCounting();
-        return;
-    }
-    tutorial->setTag(kTutorialTag);
-    addChild(tutorial, kTutorialZ);
+    // Above the pictures that pop up during play as well.
+    getChildByTag(kTutorialTag)->setLocalZOrder(kTutorialZ);
 }
 
 void MiniGameFour::onLeaveStage() {
@@ -264,18 +258,18 @@ void MiniGameFour::onLeaveStage() {
 void MiniGameFour::callback(int tag) {
     switch (tag) {
         case kTutorialTag:
-            removeHubLayer(kTutorialTag);
+            hub::removeLayer(this, kTutorialTag);
             startCounting();
             return;
         case kCountdownTag:
-            removeHubLayer(kCountdownTag);
+            hub::removeLayer(this, kCountdownTag);
             startGame();
             return;
         case kLeaveTag:
             GamePresenter::getInstance()->switchScene(kChooserScene);
             return;
         case kRestartTag:
-            removeHubLayer(kBoardTag);
+            hub::removeLayer(this, kBoardTag);
             startCounting();
             return;
         default:
@@ -283,28 +277,14 @@ void MiniGameFour::callback(int tag) {
     }
 }
 
-void MiniGameFour::removeHubLayer(int tag) {
-    ke::Node* layer = getChildByTag(tag);
-    if (!layer) {
-        return;
-    }
-    layer->retain();
-    layer->autorelease();
-    removeChild(layer, true);
-}
-
 void MiniGameFour::startCounting() {
     for (const ke::RefPtr<MiniGameFourEnemy>& enemy : _target) {
         enemy->removeFromParent(true);
     }
     _target.clear();
-    MiniGameCountingLayer* countdown = MiniGameCountingLayer::create(this);
-    if (!countdown) {
+    if (!hub::addCountdown(this, this, kCountdownTag)) {
         startGame();
-        return;
     }
-    countdown->setTag(kCountdownTag);
-    addChild(countdown);
 }
 
 void MiniGameFour::startGame() {

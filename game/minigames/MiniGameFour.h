@@ -118,9 +118,6 @@ class MiniGameFour : public ke::Layer, public TovikDelegator {
     void showFloatingNumber(int number);
     // A picture that pops up from nothing at a point, then fades and goes.
     void popUp(const char* frameName, const ke::Vec2& at, float seconds);
-    // Removes a hub layer by its tag; it lives on to the end of the frame, since it may be the one
-    // reporting.
-    void removeHubLayer(int tag);
 
     int playerHp = kFullHp;
     ke::LoadingBar* hpBar = nullptr;

@@ -38,6 +38,8 @@ bool MiniGameFourEnemy::init(const ke::Vec2& position) {
     if (!ke::Sprite::init()) {
         return false;
     }
+    // By this name a test or a scripted player finds an enemy to aim at.
+    setName("enemy");
     setPosition(position);
     setScale(kStartScale);
     walk();

@@ -93,6 +93,15 @@ std::string ScriptPlayer::run(const Command& command) {
             drag(from, from + command.to, command.seconds);
             return {};
         }
+        case Kind::kPressNode: {
+            // The finger stays down (a held trigger) until a release anywhere.
+            const ke::Node* node = harness_.find(command.text);
+            if (!node) {
+                return "press-node: no visible node '" + command.text + "' on the stage";
+            }
+            harness_.press(ke::testing::Harness::centreOf(node));
+            return {};
+        }
         case Kind::kTapItem:
             return tapItem(command.text, command.count);
         case Kind::kShot:

@@ -119,6 +119,7 @@ constexpr Grammar kGrammar[] = {
     {"drag", Command::Kind::kDrag, 5},
     {"tap-node", Command::Kind::kTapNode, 1},
     {"drag-node", Command::Kind::kDragNode, 4},
+    {"press-node", Command::Kind::kPressNode, 1},
     {"tap-item", Command::Kind::kTapItem, 2},
     {"shot", Command::Kind::kShot, 1},
     {"background", Command::Kind::kBackground, 0},
@@ -192,6 +193,7 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
         case Command::Kind::kExpectNode:
         case Command::Kind::kTapItem:
         case Command::Kind::kDragNode:
+        case Command::Kind::kPressNode:
             command->text = std::string(words[1]);
             if (!isSelector(command->text)) {
                 return name + ": '" + command->text + "' is not a selector (names or #TAGs separated by '/')";

@@ -35,6 +35,7 @@ struct Command {
         kDrag,
         kTapNode,
         kDragNode,
+        kPressNode,
         kTapItem,
         kShot,
         kBackground,
