@@ -212,6 +212,7 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
         namespace fs = std::filesystem;
         const fs::path shipped = fs::path(savedRoot_) / "res";
         pack_ = folder() + "/pack";
+        fs::remove_all(pack_);  // a test may pack several times
         for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
             if (entry.is_regular_file()) {
                 const fs::path copy = fs::path(pack_) / "res" / fs::relative(entry.path(), shipped);
