@@ -22,8 +22,23 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-bool validSize(const std::string& name, const std::string& path, uint32_t width, uint32_t height,
-               Size* size) {
+uint32_t bigEndian16(const uint8_t* p) {
+    return (uint32_t{p[0]} << 8) | uint32_t{p[1]};
+}
+
+bool isPng(const uint8_t* header, std::streamsize length) {
+    static constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return length >= static_cast<std::streamsize>(kSignature.size()) &&
+           std::equal(kSignature.begin(), kSignature.end(), header);
+}
+
+// A JPEG starts with the start-of-image marker FF D8 and a third FF that opens its first segment.
+bool isJpeg(const uint8_t* header, std::streamsize length) {
+    return length >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF;
+}
+
+bool acceptSize(const std::string& name, const std::string& path, uint32_t width, uint32_t height,
+                Size* size) {
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         log("picture '%s': %s has a bad size %ux%u", name.c_str(), path.c_str(), width, height);
         return false;
@@ -32,94 +47,82 @@ bool validSize(const std::string& name, const std::string& path, uint32_t width,
     return true;
 }
 
-// A PNG starts with its 8-byte signature and then the IHDR chunk: length 13, "IHDR", width and
-// height as 32-bit big-endian numbers of at most 2^31 - 1.
-bool readPngSize(const std::string& name, const std::string& path, std::istream& in, Size* size) {
-    static constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::array<uint8_t, 24> header{};
-    in.read(reinterpret_cast<char*>(header.data()), header.size());
-    if (in.gcount() != static_cast<std::streamsize>(header.size())) {
+// After its 8-byte signature a PNG has the IHDR chunk: length 13, "IHDR", width and height as
+// 32-bit big-endian numbers of at most 2^31 - 1.
+bool readPngSize(const std::string& name, const std::string& path, const uint8_t* header,
+                 std::streamsize length, Size* size) {
+    if (length < 24) {
         log("picture '%s': %s is too short for a PNG header", name.c_str(), path.c_str());
-        return false;
-    }
-    if (!std::equal(kSignature.begin(), kSignature.end(), header.begin())) {
-        log("picture '%s': %s is not a PNG file", name.c_str(), path.c_str());
         return false;
     }
     if (bigEndian32(&header[8]) != 13 || std::memcmp(&header[12], "IHDR", 4) != 0) {
         log("picture '%s': %s has no IHDR header", name.c_str(), path.c_str());
         return false;
     }
-    return validSize(name, path, bigEndian32(&header[16]), bigEndian32(&header[20]), size);
+    return acceptSize(name, path, bigEndian32(&header[16]), bigEndian32(&header[20]), size);
 }
 
-// A JPEG is a chain of marked segments after its start-of-image marker (FF D8); the first
-// start-of-frame segment (C0..CF but for C4 tables, C8 and CC) carries the height and the width
-// as 16-bit big-endian numbers after a precision byte. Any other segment is skipped by its length.
-bool readJpegSize(const std::string& name, const std::string& path, std::istream& in, Size* size) {
-    auto fault = [&](const char* what) {
-        log("picture '%s': %s %s", name.c_str(), path.c_str(), what);
-        return false;
-    };
-    in.seekg(2);  // past the start-of-image marker the caller has seen
-    for (;;) {
-        int marker = in.get();
-        if (marker != 0xFF) {
-            return fault(marker == EOF ? "ends before its JPEG frame header" : "is a broken JPEG file");
+// A JPEG is a chain of segments, each a marker FF xx and, for most, a 16-bit big-endian length
+// that counts itself. The size is in the first start-of-frame segment (C0 to CF but C4, C8 and
+// CC): a precision byte, then height and width as 16-bit big-endian numbers.
+bool readJpegSize(const std::string& name, const std::string& path, std::ifstream& in, Size* size) {
+    in.clear();
+    in.seekg(2);
+    std::array<uint8_t, 2> marker{};
+    while (in.read(reinterpret_cast<char*>(marker.data()), marker.size())) {
+        if (marker[0] != 0xFF) {
+            break;
         }
-        while (marker == 0xFF) {  // any number of fill bytes may stand before a marker
-            marker = in.get();
-        }
-        if (marker == EOF) {
-            return fault("ends before its JPEG frame header");
-        }
-        // Markers without a segment: restart markers and a stray start-of-image.
-        if ((marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) {
+        const uint8_t kind = marker[1];
+        if (kind == 0xFF) {  // a fill byte before the marker
+            in.seekg(-1, std::ios::cur);
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA) {
-            return fault("has no JPEG frame header before its image data");
+        if (kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7)) {  // markers without a length
+            continue;
         }
-        std::array<uint8_t, 7> head{};
-        in.read(reinterpret_cast<char*>(head.data()), 2);
-        if (in.gcount() != 2) {
-            return fault("ends before its JPEG frame header");
+        if (kind == 0xD9 || kind == 0xDA) {  // end of image, or the picture data: no frame came
+            break;
         }
-        const uint32_t length = (uint32_t{head[0]} << 8) | head[1];
+        std::array<uint8_t, 7> segment{};
+        if (!in.read(reinterpret_cast<char*>(segment.data()), 2)) {
+            break;
+        }
+        const uint32_t length = bigEndian16(segment.data());
         if (length < 2) {
-            return fault("is a broken JPEG file");
+            break;
         }
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            in.read(reinterpret_cast<char*>(head.data() + 2), 5);
-            if (length < 7 || in.gcount() != 5) {
-                return fault("ends before its JPEG frame header");
+        const bool frame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
+        if (frame) {
+            if (length < 7 || !in.read(reinterpret_cast<char*>(segment.data() + 2), 5)) {
+                break;
             }
-            const uint32_t height = (uint32_t{head[3]} << 8) | head[4];
-            const uint32_t width = (uint32_t{head[5]} << 8) | head[6];
-            return validSize(name, path, width, height, size);
+            return acceptSize(name, path, bigEndian16(&segment[5]), bigEndian16(&segment[3]), size);
         }
         in.seekg(length - 2, std::ios::cur);
-        if (!in) {
-            return fault("ends before its JPEG frame header");
-        }
     }
+    log("picture '%s': %s is a JPEG without a readable frame header", name.c_str(), path.c_str());
+    return false;
 }
 
-// Pictures are PNG or JPEG, told apart by their first bytes, whatever the file's name says.
+// PNG and JPEG pictures: the size from the file's header, without decoding the picture.
 bool readPictureSize(const std::string& name, const std::string& path, Size* size) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         log("picture '%s': cannot open %s", name.c_str(), path.c_str());
         return false;
     }
-    std::array<uint8_t, 2> start{};
-    in.read(reinterpret_cast<char*>(start.data()), start.size());
-    const bool jpeg = in.gcount() == 2 && start[0] == 0xFF && start[1] == 0xD8;
-    in.clear();
-    in.seekg(0);
-    return jpeg ? readJpegSize(name, path, in, size) : readPngSize(name, path, in, size);
+    std::array<uint8_t, 24> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    const std::streamsize length = in.gcount();
+    if (isPng(header.data(), length)) {
+        return readPngSize(name, path, header.data(), length, size);
+    }
+    if (isJpeg(header.data(), length)) {
+        return readJpegSize(name, path, in, size);
+    }
+    log("picture '%s': %s is neither a PNG nor a JPEG file", name.c_str(), path.c_str());
+    return false;
 }
 
 }  // namespace

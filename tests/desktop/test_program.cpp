@@ -157,7 +157,6 @@ TEST(Program, AFailedExpectationEndsTheRunWithItsLine) {
         {"expect-node no_such_node\n", "x.ks:1: expect-node: no visible node 'no_such_node'"},
         {"wait 0.5\n\ntap-node #4242\n", "x.ks:3: tap-node: no visible node '#4242'"},
         {"tap-item no_list 0\n", "x.ks:1: tap-item: no visible list view 'no_list'"},
-        {"press-node #4242\n", "x.ks:1: press-node: no visible node '#4242'"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -28,12 +28,11 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
         "expect   presenting .... [101]  # kept: expect takes the rest of the line\t\n"
         "expect-node #-1\n"
         "drag-node list_mini_game -312 0 0.5\n"
-        "press-node enemy\n"
         "quit\n",
         "t.ks");
     ASSERT_TRUE(parsed.script) << parsed.error.line << ": " << parsed.error.message;
     const std::vector<Command>& c = parsed.script->commands;
-    ASSERT_EQ(c.size(), 17u);
+    ASSERT_EQ(c.size(), 16u);
     EXPECT_EQ(c[0].kind, Kind::kWait);
     EXPECT_EQ(c[0].line, 3);
     EXPECT_DOUBLE_EQ(c[0].seconds, 2.5);
@@ -66,10 +65,25 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[14].text, "list_mini_game");
     EXPECT_EQ(c[14].to, ke::Vec2(-312, 0));
     EXPECT_DOUBLE_EQ(c[14].seconds, 0.5);
-    EXPECT_EQ(c[15].kind, Kind::kPressNode);
-    EXPECT_EQ(c[15].text, "enemy");
-    EXPECT_EQ(c[16].kind, Kind::kQuit);
-    EXPECT_EQ(c[16].line, 19);
+    EXPECT_EQ(c[15].kind, Kind::kQuit);
+    EXPECT_EQ(c[15].line, 18);
+}
+
+TEST(Script, TheTouchPhasesAtANodeReadTheirSelector) {
+    const ParsedScript parsed = parseScript(
+        "press-node part_receiver\nmove-node node_dest/part_receiver_dest\nrelease-node #-1\n", "t.ks");
+    ASSERT_TRUE(parsed.script) << parsed.error.line << ": " << parsed.error.message;
+    const std::vector<Command>& c = parsed.script->commands;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].kind, Kind::kPressNode);
+    EXPECT_EQ(c[0].text, "part_receiver");
+    EXPECT_EQ(c[1].kind, Kind::kMoveNode);
+    EXPECT_EQ(c[1].text, "node_dest/part_receiver_dest");
+    EXPECT_EQ(c[2].kind, Kind::kReleaseNode);
+    EXPECT_EQ(c[2].text, "#-1");
+    for (const char* bad : {"press-node\n", "move-node a b\n", "release-node a//b\n"}) {
+        EXPECT_FALSE(parseScript(bad, "t.ks").script) << bad;
+    }
 }
 
 TEST(Script, AnEmptyScriptHasNoCommands) {

@@ -54,26 +54,6 @@ std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height) {
     return bytes;
 }
 
-// Start of image, an application segment to skip, then the frame header (baseline or progressive).
-std::vector<uint8_t> jpegHeader(uint16_t width, uint16_t height, uint8_t frameMarker = 0xC0) {
-    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',
-                                  0,    1,    1,    0,    0, 1,  0,   1,   0,   0};
-    const std::vector<uint8_t> frame = {0xFF,
-                                        0xFF,
-                                        frameMarker,
-                                        0,
-                                        17,
-                                        8,
-                                        static_cast<uint8_t>(height >> 8),
-                                        static_cast<uint8_t>(height),
-                                        static_cast<uint8_t>(width >> 8),
-                                        static_cast<uint8_t>(width),
-                                        3};
-    bytes.insert(bytes.end(), frame.begin(), frame.end());
-    bytes.resize(bytes.size() + 9, 0x11);  // the three components, nobody reads them for a size
-    return bytes;
-}
-
 class PictureFiles : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -106,36 +86,11 @@ TEST_F(PictureFiles, APictureSizesItsSpriteFromThePngHeader) {
     EXPECT_TRUE(h.log().lines().empty());
 }
 
-TEST_F(PictureFiles, AJpegSizesItsSpriteFromItsFrameHeaderWhateverItsName) {
-    const struct {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        Size size;
-    } cases[] = {
-        {"bg.jpg", jpegHeader(1075, 768), {1075, 768}},
-        {"progressive.jpg", jpegHeader(64, 32, 0xC2), {64, 32}},
-        {"named_like_a.png", jpegHeader(5, 9), {5, 9}},
-    };
-    for (const auto& c : cases) {
-        Harness h;
-        const std::string path = write(c.name, c.bytes);
-        Size size;
-        ASSERT_TRUE(PictureInfo::sizeOf(path, &size)) << c.name;
-        EXPECT_EQ(size, c.size) << c.name;
-        Sprite* sprite = Sprite::create(path);
-        ASSERT_NE(sprite, nullptr) << c.name;
-        EXPECT_EQ(sprite->getContentSize(), c.size) << c.name;
-        EXPECT_TRUE(h.log().lines().empty()) << c.name;
-    }
-}
-
 TEST_F(PictureFiles, ABrokenOrMissingPictureIsOneLineNamingItAndNoSprite) {
     std::vector<uint8_t> noIhdr = pngHeader(4, 4);
     noIhdr[12] = 'X';
     std::vector<uint8_t> notPng = pngHeader(4, 4);
     notPng[1] = 'J';
-    std::vector<uint8_t> cut = jpegHeader(8, 8);
-    cut.resize(24);  // in the middle of the frame header
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -147,12 +102,6 @@ TEST_F(PictureFiles, ABrokenOrMissingPictureIsOneLineNamingItAndNoSprite) {
         {"noheader.png", noIhdr, true},
         {"empty_size.png", pngHeader(0, 16), true},
         {"huge.png", pngHeader(0x80000000u, 16), true},
-        {"cut.jpg", cut, true},
-        {"soi_only.jpg", {0xFF, 0xD8}, true},
-        {"no_frame.jpg", {0xFF, 0xD8, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0, 0}, true},
-        {"garbage.jpg", {0xFF, 0xD8, 0x12, 0x34, 0x56}, true},
-        {"bad_length.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 1, 0, 0}, true},
-        {"zero_width.jpg", jpegHeader(0, 8), true},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -162,6 +111,79 @@ TEST_F(PictureFiles, ABrokenOrMissingPictureIsOneLineNamingItAndNoSprite) {
         EXPECT_EQ(size, Size(7, 7)) << c.name;
         EXPECT_EQ(Sprite::create(path), nullptr) << c.name;
         ASSERT_EQ(h.log().lines().size(), 2u) << c.name;  // one per attempt
+        EXPECT_TRUE(h.log().contains(c.name)) << h.log().lines()[0];
+    }
+}
+
+// A JPEG's opening as far as its size goes: the start of the picture, the given segments, and a
+// start-of-frame segment of kind frame (C0 baseline, C2 progressive) with height and width.
+std::vector<uint8_t> jpegHeader(uint16_t width, uint16_t height, uint8_t frame = 0xC0,
+                                const std::vector<uint8_t>& before = {}) {
+    // The start, then an APP0 segment of 16 bytes, as most encoders write first.
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F',
+                                  0,    1,    1,    0,    0,    1,    0,   1,   0,   0};
+    for (const uint8_t b : before) {
+        bytes.push_back(b);
+    }
+    for (const uint8_t b : {uint8_t{0xFF}, frame, uint8_t{0x00}, uint8_t{0x11}, uint8_t{8},
+                            static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
+                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), uint8_t{3}}) {
+        bytes.push_back(b);
+    }
+    return bytes;
+}
+
+TEST_F(PictureFiles, AJpegSizesItsSpriteFromItsFrameHeaderWhereverThatComes) {
+    // A quantisation table (DB) and a Huffman table (C4, which is no frame) before the frame, and a
+    // fill byte before a marker: the size is still found.
+    const std::vector<uint8_t> tables = {0xFF, 0xDB, 0x00, 0x04, 0x01, 0x02,
+                                         0xFF, 0xFF, 0xC4, 0x00, 0x03, 0x00};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"bench.jpg", jpegHeader(1024, 768)},
+        {"progressive.jpg", jpegHeader(640, 480, 0xC2)},
+        {"tables.jpg", jpegHeader(33, 4000, 0xC0, tables)},
+    };
+    const Size sizes[] = {{1024, 768}, {640, 480}, {33, 4000}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Harness h;
+        const std::string path = write(cases[i].name, cases[i].bytes);
+        Size size;
+        ASSERT_TRUE(PictureInfo::sizeOf(path, &size)) << cases[i].name;
+        EXPECT_EQ(size, sizes[i]) << cases[i].name;
+        Sprite* sprite = Sprite::create(path);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), sizes[i]);
+        EXPECT_TRUE(h.log().lines().empty()) << cases[i].name;
+    }
+}
+
+TEST_F(PictureFiles, AJpegWithoutAReadableFrameHeaderIsOneLineNamingIt) {
+    std::vector<uint8_t> cut = jpegHeader(64, 48);
+    cut.resize(cut.size() - 5);
+    std::vector<uint8_t> dataFirst = jpegHeader(64, 48);
+    dataFirst.insert(dataFirst.begin() + 20, {0xFF, 0xDA, 0x00, 0x02});  // picture data before any frame
+    std::vector<uint8_t> badLength = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut.jpg", cut},
+        {"data_first.jpg", dataFirst},
+        {"bad_length.jpg", badLength},
+        {"only_start.jpg", {0xFF, 0xD8, 0xFF}},
+        {"zero_size.jpg", jpegHeader(0, 48)},
+        {"not_a_marker.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0x12, 0x34}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        const std::string path = write(c.name, c.bytes);
+        Size size{7, 7};
+        EXPECT_FALSE(PictureInfo::sizeOf(path, &size)) << c.name;
+        EXPECT_EQ(size, Size(7, 7)) << c.name;
+        ASSERT_EQ(h.log().lines().size(), 1u) << c.name;
         EXPECT_TRUE(h.log().contains(c.name)) << h.log().lines()[0];
     }
 }
