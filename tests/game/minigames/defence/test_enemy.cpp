@@ -9,7 +9,7 @@
 #include "engine/core/events.h"
 #include "engine/core/scene.h"
 #include "engine/ui/sprite_sheet.h"
-#include "tests/game/mg4/mg4_fixture.h"
+#include "tests/game/minigames/defence/defence_fixture.h"
 
 namespace {
 

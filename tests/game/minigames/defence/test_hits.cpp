@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/mg4/mg4_fixture.h"
+#include "tests/game/minigames/defence/defence_fixture.h"
 
 namespace {
 

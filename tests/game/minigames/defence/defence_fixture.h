@@ -24,7 +24,7 @@
 #include "engine/ui/widgets.h"
 #include "game/minigames/MiniGameFour.h"
 #include "game/minigames/MiniGameFourEnemy.h"
-#include "tests/game/services/game_services_fixture.h"
+#include "tests/game/game_test_support.h"
 
 class DefenceTest : public ::testing::Test, public GameServicesFixture {
   protected:
@@ -44,12 +44,9 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
     }
 
     ~DefenceTest() override {
+        pack_.reset();
         ke::Files::get().setRoot(savedRoot_);
         ke::Files::get().setSearchPaths(savedPaths_);
-        if (!pack_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(pack_, ignored);
-        }
     }
 
     // Opens the game as the router does and gives it its entrance.
@@ -92,18 +89,7 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
         return play();
     }
 
-    static MiniGameFour* game() {
-        ke::Scene* scene = ke::Director::get().getRunningScene();
-        if (!scene) {
-            return nullptr;
-        }
-        for (ke::Node* child : scene->getChildren()) {
-            if (auto* layer = dynamic_cast<MiniGameFour*>(child)) {
-                return layer;
-            }
-        }
-        return nullptr;
-    }
+    static MiniGameFour* game() { return gametest::screen<MiniGameFour>(); }
 
     static std::vector<ke::RefPtr<MiniGameFourEnemy>>& enemies() { return MiniGameFour::_target; }
 
@@ -119,13 +105,7 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
 
     // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
     int framesUntil(const std::function<bool()>& done, int limit) {
-        for (int frame = 0; frame <= limit; ++frame) {
-            if (done()) {
-                return frame;
-            }
-            harness.frames(1);
-        }
-        return -1;
+        return gametest::framesUntil(harness, done, limit);
     }
 
     // Lets seconds pass with every enemy held where it stands, growing no closer, so that a long
@@ -209,35 +189,15 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
     // A resource pack made of the shipped one with some files replaced (a text) or taken away
     // (nullopt); the game looks in it exactly as in res/.
     void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
-        namespace fs = std::filesystem;
-        const fs::path shipped = fs::path(savedRoot_) / "res";
-        pack_ = folder() + "/pack";
-        fs::remove_all(pack_);  // a test may pack several times
-        for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
-            if (entry.is_regular_file()) {
-                const fs::path copy = fs::path(pack_) / "res" / fs::relative(entry.path(), shipped);
-                fs::create_directories(copy.parent_path());
-                fs::create_symlink(entry.path(), copy);
-            }
-        }
-        for (const auto& [name, text] : changes) {
-            const fs::path file = fs::path(pack_) / "res" / name;
-            fs::remove(file);
-            if (text) {
-                std::ofstream(file) << *text;
-            }
-        }
-        ke::Files::get().setRoot(pack_);
-        ke::Files::get().setSearchPaths({"res", "res/ui"});
+        pack_.reset();  // a test may pack several times
+        pack_.emplace(folder() + "/pack");
+        pack_->change(changes);
     }
 
-    static std::string shippedText(const std::string& name) {
-        std::ifstream in(std::string(KE_SOURCE_DIR) + "/res/" + name);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string shippedText(const std::string& name) { return ResourcePack::shippedText(name); }
 
   private:
     std::string savedRoot_;
     std::vector<std::string> savedPaths_;
-    std::string pack_;
+    std::optional<ResourcePack> pack_;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/director.h"
-#include "tests/game/mg4/mg4_fixture.h"
+#include "tests/game/minigames/defence/defence_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/game/mg4/mg4_fixture.h"
+#include "tests/game/minigames/defence/defence_fixture.h"
 
 namespace {
 

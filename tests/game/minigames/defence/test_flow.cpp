@@ -15,7 +15,7 @@
 #include "game/minigames/MiniGameScene.h"
 #include "game/results/ScoreBoardLayer.h"
 #include "game/shell/GamePresenter.h"
-#include "tests/game/mg4/mg4_fixture.h"
+#include "tests/game/minigames/defence/defence_fixture.h"
 
 namespace {
 
