@@ -10,7 +10,7 @@ import os
 from PIL import Image, ImageDraw, ImageFont
 
 FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-SHAPES = ("box", "round", "pill", "circle", "ring", "label")
+SHAPES = ("box", "round", "pill", "circle", "ring", "label", "look")
 
 
 class ArtError(Exception):
@@ -127,6 +127,18 @@ def draw_placeholder(size, shape, fill, label):
     return image
 
 
-def save_png(image, path):
+def draw_row(name, size, shape, fill, label):
+    """The picture of one list row: its finished look (looks.py) or the flat stand-in."""
+    if shape == "look":
+        import looks  # the looks need the icon set; lists of stand-ins alone do not
+        return looks.draw(name, size, fill, label)
+    return draw_placeholder(size, shape, fill, label)
+
+
+def save_picture(image, path):
+    """PNG, or JPEG (no transparency, fixed quality, no metadata) for a .jpg path."""
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    image.save(path, format="PNG", optimize=False)
+    if path.lower().endswith((".jpg", ".jpeg")):
+        image.convert("RGB").save(path, format="JPEG", quality=86, optimize=False, progressive=False)
+    else:
+        image.save(path, format="PNG", optimize=False)
