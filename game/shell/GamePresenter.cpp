@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
+#include "game/minigames/MiniGameTwo.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
@@ -56,8 +57,7 @@ ke::Scene* buildScene(int id) {
         case kMiniGameOne:
             return MiniGameOne::createScene();
         case kMiniGameTwo:
-            // Wired when shooting training lands: MiniGameTwo::createScene().
-            return nullptr;
+            return MiniGameTwo::createScene();
         case kMiniGameFour:
             // Wired when mini game four lands: MiniGameFour::createScene().
             return nullptr;
