@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "game/assembly/AssembleScene.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
 #include "game/minigames/MiniGameTwo.h"
@@ -48,8 +49,7 @@ ke::Scene* buildScene(int id) {
             if (assembleFile.empty()) {
                 return nullptr;
             }
-            // The assembly scene is wired here when it lands: AssembleScene::createScene(assembleFile).
-            return nullptr;
+            return AssembleScene::createScene(assembleFile.c_str());
         }
         case kChooser:
         case kChooserFromAssembly:

@@ -69,6 +69,23 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[15].line, 18);
 }
 
+TEST(Script, TheTouchPhasesAtANodeReadTheirSelector) {
+    const ParsedScript parsed = parseScript(
+        "press-node part_receiver\nmove-node node_dest/part_receiver_dest\nrelease-node #-1\n", "t.ks");
+    ASSERT_TRUE(parsed.script) << parsed.error.line << ": " << parsed.error.message;
+    const std::vector<Command>& c = parsed.script->commands;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].kind, Kind::kPressNode);
+    EXPECT_EQ(c[0].text, "part_receiver");
+    EXPECT_EQ(c[1].kind, Kind::kMoveNode);
+    EXPECT_EQ(c[1].text, "node_dest/part_receiver_dest");
+    EXPECT_EQ(c[2].kind, Kind::kReleaseNode);
+    EXPECT_EQ(c[2].text, "#-1");
+    for (const char* bad : {"press-node\n", "move-node a b\n", "release-node a//b\n"}) {
+        EXPECT_FALSE(parseScript(bad, "t.ks").script) << bad;
+    }
+}
+
 TEST(Script, AnEmptyScriptHasNoCommands) {
     for (const char* text : {"", "\n\n", "# only a comment\n   \t\n"}) {
         const ParsedScript parsed = parseScript(text, "t.ks");
