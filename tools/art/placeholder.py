@@ -166,3 +166,7 @@ def save_picture(image, path):
         image.convert("RGB").save(path, format="JPEG", quality=86, optimize=False, progressive=False)
     else:
         image.save(path, format="PNG", optimize=False)
+
+
+def save_png(image, path):
+    save_picture(image, path)
