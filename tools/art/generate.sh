@@ -30,6 +30,7 @@ used=$(mktemp)
 trap 'rm -f "$used"' EXIT
 export KE_ART_ICONS_USED=$used
 "$py" "$art/pictures.py" "$art/pictures.txt" .
+"$py" "$art/figures.py" "$art/figures.txt" .
 "$py" "$art/bitmap_fonts.py" "$art/fonts.txt" .
 # tools/art/sheets/NAME.txt becomes res/NAME.plist and res/NAME.png (sub-folders kept).
 while IFS= read -r -d '' list; do
