@@ -193,6 +193,9 @@ class Node : public Ref {
     bool running_ = false;
     bool entranceFinished_ = false;  // the entrance of the current stay on the stage has been given
     int userInt_ = 0;
+    // The node's row in the action manager's table, kept by the manager.
+    friend class ActionManager;
+    uint32_t actionRow_ = UINT32_MAX;
 };
 
 }  // namespace ke
