@@ -148,4 +148,20 @@ BENCHMARK(BM_ActionFramePerSprite_UsedHeap)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
+// Stopping one sprite's action and running it again, in a crowd of 1,000 or 10,000 animated
+// sprites: it costs what that sprite's actions cost, whatever the size of the crowd.
+void BM_StopOneActionInACrowd(benchmark::State& state) {
+    const int sprites = static_cast<int>(state.range(0));
+    ke::testing::Harness h;
+    ke::Scene* scene = buildCrowd(h, sprites, longSequence);
+    h.frames(2);
+    ke::Node* sprite = scene->getChildren()[static_cast<size_t>(sprites / 2)];
+    ke::RefPtr<ke::Action> action = ke::act::moveBy(1e5f, {1, 1});
+    for (auto _ : state) {
+        sprite->runAction(action.get());
+        sprite->stopAction(action.get());
+    }
+}
+BENCHMARK(BM_StopOneActionInACrowd)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
+
 }  // namespace

@@ -1,11 +1,116 @@
 #include "engine/core/action.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 #include "engine/base/log.h"
 #include "engine/core/node.h"
 
 namespace ke {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOrdinaryHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOrdinaryHeap = true;
+#else
+constexpr bool kOrdinaryHeap = false;
+#endif
+#else
+constexpr bool kOrdinaryHeap = false;
+#endif
+
+// Sizes are rounded up to the grain; anything larger than kLargest comes from the heap.
+constexpr size_t kGrain = 8;
+constexpr size_t kLargest = 256;
+constexpr size_t kBlockBytes = 256 * 1024;
+
+struct Pool {
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    size_t block = 0;                         // the block being filled
+    size_t used = 0;                          // bytes of it handed out
+    void* freed[kLargest / kGrain + 1] = {};  // per size, blocks freed, each pointing to the next
+    size_t live = 0;
+
+    void* take(size_t size) {
+        if (blocks.empty() || used + size > kBlockBytes) {
+            if (!blocks.empty()) {
+                ++block;
+            }
+            if (block == blocks.size()) {
+                blocks.emplace_back(new std::byte[kBlockBytes]);
+            }
+            used = 0;
+        }
+        void* p = blocks[block].get() + used;
+        used += size;
+        return p;
+    }
+    void startAfresh() {
+        std::fill(std::begin(freed), std::end(freed), nullptr);
+        block = 0;
+        used = 0;
+    }
+};
+
+Pool& pool() {
+    // Never destroyed: actions released during static destruction still come back to it.
+    static Pool* const kPool = new Pool();
+    return *kPool;
+}
+
+size_t grainsOf(size_t bytes) {
+    return std::max<size_t>(1, (bytes + kGrain - 1) / kGrain);
+}
+
+}  // namespace
+
+void* ActionMemory::allocate(size_t bytes) {
+    if (kOrdinaryHeap || bytes > kLargest) {
+        return ::operator new(bytes);
+    }
+    const size_t grains = grainsOf(bytes);
+    Pool& p = pool();
+    ++p.live;
+    if (void* reused = p.freed[grains]) {
+        p.freed[grains] = *static_cast<void**>(reused);
+        return reused;
+    }
+    return p.take(grains * kGrain);
+}
+
+void ActionMemory::free(void* ptr, size_t bytes) {
+    if (!ptr) {
+        return;
+    }
+    if (kOrdinaryHeap || bytes > kLargest) {
+        ::operator delete(ptr);
+        return;
+    }
+    const size_t grains = grainsOf(bytes);
+    Pool& p = pool();
+    *static_cast<void**>(ptr) = p.freed[grains];
+    p.freed[grains] = ptr;
+    if (--p.live == 0) {
+        p.startAfresh();
+    }
+}
+
+bool ActionMemory::isPooled() {
+    return !kOrdinaryHeap;
+}
+
+void* Action::operator new(size_t bytes) {
+    return ActionMemory::allocate(bytes);
+}
+
+void Action::operator delete(void* p, size_t bytes) {
+    ActionMemory::free(p, bytes);
+}
 
 void Action::startWithTarget(Node* target) {
     target_ = target;

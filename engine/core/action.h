@@ -14,6 +14,10 @@ class Node;
 
 class Action : public Ref {
   public:
+    // Actions live in the engine's action memory (see ActionMemory below).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p, size_t bytes);
+
     // Binds the action to its node and restarts it from its beginning.
     virtual void startWithTarget(Node* target);
     // Called when the action ends or is stopped (no more steps).
@@ -35,8 +39,34 @@ class Action : public Ref {
 
   protected:
     Action() = default;
+    int tag_ = -1;            // first: it fills the room the reference count leaves
     Node* target_ = nullptr;  // not retained: the action manager ties the action to its node
-    int tag_ = -1;
+};
+
+// Where actions and their step lists live. A crowd's actions are made one sprite after another
+// and a frame steps them in the same order, so they are laid out in that order, packed with no
+// bookkeeping between them; a block freed is reused by the next of its size. Once every action
+// is gone (a screen replaced by the next) the memory is laid out afresh from its start, so a
+// heap used by earlier screens does not scatter the next screen's actions. Main thread only.
+// (The sanitizer builds use the ordinary heap, so that a use after free is still found.)
+class ActionMemory {
+  public:
+    static void* allocate(size_t bytes);
+    static void free(void* p, size_t bytes);
+    // False in the sanitizer builds.
+    static bool isPooled();
+};
+
+// For a composite's list of steps, next to the composite itself.
+template <typename T>
+struct ActionMemoryAllocator {
+    using value_type = T;
+    ActionMemoryAllocator() = default;
+    template <typename U>
+    ActionMemoryAllocator(const ActionMemoryAllocator<U>&) {}  // NOLINT: as the standard asks
+    T* allocate(size_t n) { return static_cast<T*>(ActionMemory::allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { ActionMemory::free(p, n * sizeof(T)); }
+    bool operator==(const ActionMemoryAllocator&) const { return true; }
 };
 
 // Every running action of every node. Actions of a node off the stage are paused. A node's

@@ -14,7 +14,9 @@ class Action;
 class Renderer;
 class Scene;
 
-class Node : public Ref {
+// On a cache line of its own: a frame of actions over a crowd reads and writes each node's
+// reference count and position, which then come in one line.
+class alignas(64) Node : public Ref {
   public:
     static constexpr int kInvalidTag = -1;
 
