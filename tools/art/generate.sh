@@ -11,6 +11,7 @@ repo=$(cd "$art/../.." && pwd)
 py=/usr/bin/python3
 cd "$repo"
 "$py" "$art/pictures.py" "$art/pictures.txt" .
+"$py" "$art/figures.py" "$art/figures.txt" .
 "$py" "$art/bitmap_fonts.py" "$art/fonts.txt" .
 # tools/art/sheets/NAME.txt becomes res/NAME.plist and res/NAME.png (sub-folders kept).
 while IFS= read -r -d '' list; do

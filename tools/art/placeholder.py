@@ -9,8 +9,11 @@ import os
 
 from PIL import Image, ImageDraw, ImageFont
 
+import figures
+
 FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-SHAPES = ("box", "round", "pill", "circle", "ring", "target", "broken", "label")
+# The drawn figures (soldier poses, gun hand, ...) of figures.py count as shapes too.
+SHAPES = ("box", "round", "pill", "circle", "ring", "target", "broken", "label") + figures.SHAPES
 
 
 class ArtError(Exception):
@@ -107,6 +110,11 @@ def _crack(draw, w, h, line):
 
 def draw_placeholder(size, shape, fill, label):
     """An RGBA picture of the shape in the colour with the label centred on it."""
+    if shape in figures.SHAPES:
+        try:
+            return figures.draw(size, shape, fill, label)
+        except ValueError as e:
+            raise ArtError(str(e)) from None
     w, h = size
     image = Image.new("RGBA", size, (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
