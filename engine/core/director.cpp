@@ -32,7 +32,7 @@ Director& Director::get() {
 
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
-      actionManager_(makeActionManager()),
+      actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()),
       startTime_(wallClockSeconds()) {}
 
