@@ -122,15 +122,17 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
             [this](const ke::RecordingAudio::Call& call) { transcript_.add("audio", call.describe()); });
     }
 
-    if (config.host && HostConsole::start(config.hostJar)) {
-        ke::JavaBridge::get().setObserver([this](const ke::JavaCall& call) {
-            if (call.delivered) {
-                for (const std::string& line : HostConsole::takeLines()) {
-                    transcript_.addLine(line);
-                }
+    const bool host = config.host && HostConsole::start(config.hostJar);
+    ke::JavaBridge::get().setObserver([this, host](const ke::JavaCall& call) {
+        if (host && call.delivered) {
+            for (const std::string& line : HostConsole::takeLines()) {
+                transcript_.addLine(line);
             }
-        });
-    }
+        }
+        if (hostWatcher_) {
+            hostWatcher_(call);
+        }
+    });
 }
 
 Session::~Session() {
