@@ -96,6 +96,10 @@ std::string ScriptPlayer::run(const Command& command) {
             drag(from, from + command.to, command.seconds);
             return {};
         }
+        case Kind::kPressNode:
+        case Kind::kMoveNode:
+        case Kind::kReleaseNode:
+            return touchNode(command);
         case Kind::kTapItem:
             return tapItem(command.text, command.count);
         case Kind::kShot:
@@ -116,6 +120,21 @@ std::string ScriptPlayer::run(const Command& command) {
             return {};
         case Kind::kQuit:
             return {};
+    }
+    return {};
+}
+
+// One phase of the touch at the centre of the node the command names: a part held over its place.
+std::string ScriptPlayer::touchNode(const Command& command) {
+    using Kind = Command::Kind;
+    const bool found = command.kind == Kind::kPressNode  ? harness_.pressNode(command.text)
+                       : command.kind == Kind::kMoveNode ? harness_.moveToNode(command.text)
+                                                         : harness_.releaseNode(command.text);
+    if (!found) {
+        const char* name = command.kind == Kind::kPressNode  ? "press-node"
+                           : command.kind == Kind::kMoveNode ? "move-node"
+                                                             : "release-node";
+        return std::string(name) + ": no visible node '" + command.text + "' on the stage";
     }
     return {};
 }

@@ -123,6 +123,9 @@ constexpr Grammar kGrammar[] = {
     {"drag", Command::Kind::kDrag, 5},
     {"tap-node", Command::Kind::kTapNode, 1},
     {"drag-node", Command::Kind::kDragNode, 4},
+    {"press-node", Command::Kind::kPressNode, 1},
+    {"move-node", Command::Kind::kMoveNode, 1},
+    {"release-node", Command::Kind::kReleaseNode, 1},
     {"tap-item", Command::Kind::kTapItem, 2},
     {"shot", Command::Kind::kShot, 1},
     {"background", Command::Kind::kBackground, 0},
@@ -160,6 +163,10 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
             fault = number(index + 1, &y);
         }
         *out = {static_cast<float>(x), static_cast<float>(y)};
+        // A number past a float's range would become an infinite point.
+        if (fault.empty() && !(std::isfinite(out->x) && std::isfinite(out->y))) {
+            fault = name + ": the point is too far out to be one";
+        }
         return fault;
     };
     const auto seconds = [&](size_t index) {
@@ -197,6 +204,9 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
         case Command::Kind::kExpectNode:
         case Command::Kind::kTapItem:
         case Command::Kind::kDragNode:
+        case Command::Kind::kPressNode:
+        case Command::Kind::kMoveNode:
+        case Command::Kind::kReleaseNode:
             command->text = std::string(words[1]);
             if (!isSelector(command->text)) {
                 return name + ": '" + command->text + "' is not a selector (names or #TAGs separated by '/')";
@@ -205,7 +215,7 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
                 std::string fault = point(2, &command->to);
                 return fault.empty() ? seconds(4) : fault;
             }
-            if (grammar.kind != Command::Kind::kTapItem) {
+            if (grammar.kind != Command::Kind::kTapItem) {  // the others take the selector alone
                 return {};
             }
             if (!parseCount(words[2], &command->count)) {
@@ -278,6 +288,9 @@ std::string formatCommand(const Command& command) {
         case Kind::kTapItem:
             return name + " " + command.text + " " + std::to_string(command.count);
         case Kind::kTapNode:
+        case Kind::kPressNode:
+        case Kind::kMoveNode:
+        case Kind::kReleaseNode:
         case Kind::kShot:
         case Kind::kExpect:
         case Kind::kExpectNode:

@@ -7,6 +7,7 @@
 //   tap-node SEL        tap the centre of the node SEL names ("#101", "node_start/#101", "TextSkip");
 //                       fails when something above the node takes the tap
 //   drag-node SEL DX DY S   a drag from the centre of the node SEL names, DX DY points further
+//   press-node SEL, move-node SEL, release-node SEL   one phase of the touch, at the node's centre
 //   tap-item LIST I     tap item I (from 0) of the list view named LIST, scrolled into view first
 //   shot NAME           write a screenshot NAME.png          background / foreground
 //   expect TEXT         some transcript line so far holds TEXT (the rest of the line, as written)
@@ -45,6 +46,9 @@ struct Command {
         kDrag,
         kTapNode,
         kDragNode,
+        kPressNode,
+        kMoveNode,
+        kReleaseNode,
         kTapItem,
         kShot,
         kBackground,

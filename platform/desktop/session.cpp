@@ -118,8 +118,11 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
         ke::Audio::install(std::move(device));
     } else {
         ke::Audio::install(nullptr);
-        ke::RecordingAudio::installed()->setObserver(
-            [this](const ke::RecordingAudio::Call& call) { transcript_.add("audio", call.describe()); });
+        // Nothing is heard: each sound asked for is looked at instead.
+        ke::RecordingAudio::installed()->setObserver([this](const ke::RecordingAudio::Call& call) {
+            transcript_.add("audio", call.describe());
+            soundCheck_.check(call.path);
+        });
     }
 
     const bool host = config.host && HostConsole::start(config.hostJar);

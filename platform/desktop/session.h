@@ -14,6 +14,7 @@
 #include "engine/base/value.h"
 #include "engine/services/java_bridge.h"
 #include "engine/testing/harness.h"
+#include "platform/desktop/sound_check.h"
 #include "platform/desktop/transcript.h"
 
 namespace desktop {
@@ -55,6 +56,7 @@ class Session {
     ke::LogSink harnessSink_;
     double startTime_ = 0;
     std::function<void(const ke::JavaCall&)> hostWatcher_;
+    SoundCheck soundCheck_;
 };
 
 }  // namespace desktop

@@ -95,6 +95,23 @@ TEST(Script, ARecordingsHeaderAndItsCommandsReadBack) {
     EXPECT_EQ(read.seconds, command.seconds) << line;
 }
 
+TEST(Script, TheTouchPhasesAtANodeReadTheirSelector) {
+    const ParsedScript parsed = parseScript(
+        "press-node part_receiver\nmove-node node_dest/part_receiver_dest\nrelease-node #-1\n", "t.ks");
+    ASSERT_TRUE(parsed.script) << parsed.error.line << ": " << parsed.error.message;
+    const std::vector<Command>& c = parsed.script->commands;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].kind, Kind::kPressNode);
+    EXPECT_EQ(c[0].text, "part_receiver");
+    EXPECT_EQ(c[1].kind, Kind::kMoveNode);
+    EXPECT_EQ(c[1].text, "node_dest/part_receiver_dest");
+    EXPECT_EQ(c[2].kind, Kind::kReleaseNode);
+    EXPECT_EQ(c[2].text, "#-1");
+    for (const char* bad : {"press-node\n", "move-node a b\n", "release-node a//b\n"}) {
+        EXPECT_FALSE(parseScript(bad, "t.ks").script) << bad;
+    }
+}
+
 TEST(Script, AnEmptyScriptHasNoCommands) {
     for (const char* text : {"", "\n\n", "# only a comment\n   \t\n"}) {
         const ParsedScript parsed = parseScript(text, "t.ks");
@@ -128,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"quit now\n", 1, "quit takes 0 arguments"},
         BadLine{"tap 1 two\n", 1, "'two' is not a number"},
         BadLine{"tap nan 2\n", 1, "'nan' is not a number"}, BadLine{"move 1e999 2\n", 1, "not a number"},
+        BadLine{"tap 1e39 2\n", 1, "too far out"},
         BadLine{"wait -1\n", 1, "seconds must be from 0"}, BadLine{"wait 1e7\n", 1, "seconds must be from 0"},
         BadLine{"drag 0 0 1 1 -0.5\n", 1, "seconds must be from 0"},
         BadLine{"frames 2.5\n", 1, "not a frame count"}, BadLine{"frames -1\n", 1, "not a frame count"},
