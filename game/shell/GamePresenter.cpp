@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "game/minigames/MiniGameFive.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
 #include "game/services/TovikManager.h"
@@ -62,8 +63,7 @@ ke::Scene* buildScene(int id) {
             // Wired when mini game four lands: MiniGameFour::createScene().
             return nullptr;
         case kMiniGameFive:
-            // Wired when mini game five lands: MiniGameFive::createScene().
-            return nullptr;
+            return MiniGameFive::createScene();
         default:
             // There is no mini game three (106); every other id leaves the screen as it is.
             return nullptr;

@@ -17,4 +17,5 @@ while IFS= read -r -d '' list; do
   rel=${list#"$art/sheets/"}
   "$py" "$art/pack_sheet.py" "$list" "res/${rel%.txt}.plist"
 done < <(find "$art/sheets" -name '*.txt' -print0 | sort -z)
+"$py" "$art/sniper.py" .
 "$py" "$art/sounds.py" "$art/sounds.txt" res
