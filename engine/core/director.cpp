@@ -1,6 +1,7 @@
 #include "engine/core/director.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "engine/base/log.h"
 #include "engine/core/action.h"
@@ -32,7 +33,12 @@ Director& Director::get() {
 Director::Director()
     : scheduler_(makeScheduler()),
       actionManager_(makeActionManager()),
-      eventDispatcher_(makeEventDispatcher()) {}
+      eventDispatcher_(makeEventDispatcher()),
+      startTime_(wallClockSeconds()) {}
+
+double Director::wallClockSeconds() {
+    return static_cast<double>(std::time(nullptr));
+}
 
 Director::~Director() = default;
 
@@ -65,7 +71,7 @@ void Director::reset() {
     displayStats_ = false;
     animationInterval_ = kDefaultInterval;
     animating_ = true;
-    startTime_ = 0;
+    startTime_ = wallClockSeconds();
     elapsed_ = 0;
     frames_ = 0;
     AutoreleasePool::get().drain();

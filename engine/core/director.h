@@ -59,9 +59,11 @@ class Director {
     bool isAnimating() const { return animating_; }
     // Virtual seconds since the engine started, plus the start time.
     double getTime() const { return startTime_ + elapsed_; }
-    // The "current time" the game seeds its random generator from, in seconds. Injectable so that
-    // a run repeats exactly.
+    // The "current time" the game seeds its random generator from, in seconds. A fresh engine
+    // (and a reset one) starts from the wall clock, so that every launch on a phone plays a new
+    // layout; tests and replays inject a start time so that a run repeats exactly.
     void setStartTime(double seconds) { startTime_ = seconds; }
+    static double wallClockSeconds();
     // Frames that advanced the clock (frames stepped while stopped are not counted).
     uint64_t getFrameCount() const { return frames_; }
 

@@ -177,6 +177,28 @@ class EventDispatcherImpl final : public EventDispatcher {
         finish(id, location, &TouchListener::onTouchCancelled);
     }
 
+    std::vector<TouchListener*> getClaimants(int id) const override {
+        std::vector<TouchListener*> claimants;
+        if (ActivePtr active = findTouch(id)) {
+            for (const EntryPtr& entry : active->claimers) {
+                if (entry->listener)
+                    claimants.push_back(entry->listener.get());
+            }
+        }
+        return claimants;
+    }
+
+    std::vector<Node*> getTouchableNodes() const override {
+        std::vector<Node*> nodes;
+        for (const EntryPtr& entry : askingOrder()) {
+            const TouchListener* listener = entry->listener.get();
+            if (entry->node && listener && listener->isEnabled() && listener->onTouchBegan &&
+                entry->node->isRunning() && (nodes.empty() || nodes.back() != entry->node))
+                nodes.push_back(entry->node);
+        }
+        return nodes;
+    }
+
     // --- custom events
 
     CustomListener* addCustomListener(const std::string& eventName, std::function<void()> callback,

@@ -93,6 +93,13 @@ class EventDispatcher {
     virtual void touchEnded(int id, const Vec2& location) = 0;
     virtual void touchCancelled(int id, const Vec2& location) = 0;
 
+    // The listeners that claimed finger id while it is down, in the order they were asked; empty
+    // when it is not down. Lets a driver tell whether a tap reached the node it aimed at.
+    virtual std::vector<TouchListener*> getClaimants(int id) const = 0;
+    // Nodes on the stage whose enabled listeners a new touch would ask, the one drawn on top
+    // first: what a player could press right now.
+    virtual std::vector<Node*> getTouchableNodes() const = 0;
+
     // --- custom events (no payload)
     virtual CustomListener* addCustomListener(const std::string& eventName, std::function<void()> callback,
                                               Node* node = nullptr) = 0;

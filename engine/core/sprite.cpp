@@ -22,37 +22,107 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-// A PNG starts with its 8-byte signature and then the IHDR chunk: length 13, "IHDR", width and
-// height as 32-bit big-endian numbers of at most 2^31 - 1.
-bool readPngSize(const std::string& name, const std::string& path, Size* size) {
+uint32_t bigEndian16(const uint8_t* p) {
+    return (uint32_t{p[0]} << 8) | uint32_t{p[1]};
+}
+
+bool isPng(const uint8_t* header, std::streamsize length) {
     static constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::array<uint8_t, 24> header{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log("picture '%s': cannot open %s", name.c_str(), path.c_str());
-        return false;
-    }
-    in.read(reinterpret_cast<char*>(header.data()), header.size());
-    if (in.gcount() != static_cast<std::streamsize>(header.size())) {
-        log("picture '%s': %s is too short for a PNG header", name.c_str(), path.c_str());
-        return false;
-    }
-    if (!std::equal(kSignature.begin(), kSignature.end(), header.begin())) {
-        log("picture '%s': %s is not a PNG file", name.c_str(), path.c_str());
-        return false;
-    }
-    if (bigEndian32(&header[8]) != 13 || std::memcmp(&header[12], "IHDR", 4) != 0) {
-        log("picture '%s': %s has no IHDR header", name.c_str(), path.c_str());
-        return false;
-    }
-    const uint32_t width = bigEndian32(&header[16]);
-    const uint32_t height = bigEndian32(&header[20]);
+    return length >= static_cast<std::streamsize>(kSignature.size()) &&
+           std::equal(kSignature.begin(), kSignature.end(), header);
+}
+
+// A JPEG starts with the start-of-image marker FF D8 and a third FF that opens its first segment.
+bool isJpeg(const uint8_t* header, std::streamsize length) {
+    return length >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF;
+}
+
+bool acceptSize(const std::string& name, const std::string& path, uint32_t width, uint32_t height,
+                Size* size) {
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         log("picture '%s': %s has a bad size %ux%u", name.c_str(), path.c_str(), width, height);
         return false;
     }
     *size = {static_cast<float>(width), static_cast<float>(height)};
     return true;
+}
+
+// After its 8-byte signature a PNG has the IHDR chunk: length 13, "IHDR", width and height as
+// 32-bit big-endian numbers of at most 2^31 - 1.
+bool readPngSize(const std::string& name, const std::string& path, const uint8_t* header,
+                 std::streamsize length, Size* size) {
+    if (length < 24) {
+        log("picture '%s': %s is too short for a PNG header", name.c_str(), path.c_str());
+        return false;
+    }
+    if (bigEndian32(&header[8]) != 13 || std::memcmp(&header[12], "IHDR", 4) != 0) {
+        log("picture '%s': %s has no IHDR header", name.c_str(), path.c_str());
+        return false;
+    }
+    return acceptSize(name, path, bigEndian32(&header[16]), bigEndian32(&header[20]), size);
+}
+
+// A JPEG is a chain of segments, each a marker FF xx and, for most, a 16-bit big-endian length
+// that counts itself. The size is in the first start-of-frame segment (C0 to CF but C4, C8 and
+// CC): a precision byte, then height and width as 16-bit big-endian numbers.
+bool readJpegSize(const std::string& name, const std::string& path, std::ifstream& in, Size* size) {
+    in.clear();
+    in.seekg(2);
+    std::array<uint8_t, 2> marker{};
+    while (in.read(reinterpret_cast<char*>(marker.data()), marker.size())) {
+        if (marker[0] != 0xFF) {
+            break;
+        }
+        const uint8_t kind = marker[1];
+        if (kind == 0xFF) {  // a fill byte before the marker
+            in.seekg(-1, std::ios::cur);
+            continue;
+        }
+        if (kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7)) {  // markers without a length
+            continue;
+        }
+        if (kind == 0xD9 || kind == 0xDA) {  // end of image, or the picture data: no frame came
+            break;
+        }
+        std::array<uint8_t, 7> segment{};
+        if (!in.read(reinterpret_cast<char*>(segment.data()), 2)) {
+            break;
+        }
+        const uint32_t length = bigEndian16(segment.data());
+        if (length < 2) {
+            break;
+        }
+        const bool frame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
+        if (frame) {
+            if (length < 7 || !in.read(reinterpret_cast<char*>(segment.data() + 2), 5)) {
+                break;
+            }
+            return acceptSize(name, path, bigEndian16(&segment[5]), bigEndian16(&segment[3]), size);
+        }
+        in.seekg(length - 2, std::ios::cur);
+    }
+    log("picture '%s': %s is a JPEG without a readable frame header", name.c_str(), path.c_str());
+    return false;
+}
+
+// PNG and JPEG pictures: the size from the file's header, without decoding the picture.
+bool readPictureSize(const std::string& name, const std::string& path, Size* size) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("picture '%s': cannot open %s", name.c_str(), path.c_str());
+        return false;
+    }
+    std::array<uint8_t, 24> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    const std::streamsize length = in.gcount();
+    if (isPng(header.data(), length)) {
+        return readPngSize(name, path, header.data(), length, size);
+    }
+    if (isJpeg(header.data(), length)) {
+        return readJpegSize(name, path, in, size);
+    }
+    log("picture '%s': %s is neither a PNG nor a JPEG file", name.c_str(), path.c_str());
+    return false;
 }
 
 }  // namespace
@@ -141,7 +211,7 @@ bool PictureInfo::sizeOf(const std::string& picture, Size* size) {
         return true;
     }
     Size read;
-    if (!readPngSize(picture, path, &read)) {
+    if (!readPictureSize(picture, path, &read)) {
         return false;
     }
     sizes.emplace(path, read);

@@ -53,8 +53,8 @@ class SpriteFrameCache {
     std::vector<std::string> loadedSheets_;
 };
 
-// The size of a picture file in pixels, read from its header (PNG); false (and one log line) when unreadable.
-// Cached per resolved path.
+// The size of a picture file in pixels, read from its header (PNG or JPEG); false (and one log line) when
+// unreadable. Cached per resolved path.
 struct PictureInfo {
     static bool sizeOf(const std::string& picture, Size* size);
     // Forgets the cached sizes (the director's reset does this: a test may rewrite a picture).

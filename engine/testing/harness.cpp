@@ -83,6 +83,8 @@ EventDispatcher& dispatcher() {
 
 Harness::Harness() {
     Director::get().reset();
+    // A test repeats exactly: the clock starts from 0, not from the wall clock.
+    Director::get().setStartTime(0);
 }
 
 Harness::~Harness() {
@@ -94,17 +96,28 @@ void Harness::run(Scene* scene) {
     Director::get().runWithScene(scene);
 }
 
-void Harness::frames(int count) {
-    for (int i = 0; i < count; ++i) {
+void Harness::frames(long long count) {
+    for (long long i = 0; i < count; ++i) {
         Director::get().stepFrame();
     }
 }
 
 void Harness::seconds(double seconds) {
     // Counted up front: a stopped clock must not keep the loop going for ever.
-    const double interval = Director::get().getAnimationInterval();
+    frames(framesFor(seconds, Director::get().getAnimationInterval()));
+}
+
+long long Harness::framesFor(double seconds, double interval) {
+    if (!(interval > 0)) {
+        return 0;
+    }
     const double needed = std::ceil((seconds - kTimeTolerance) / interval);
-    frames(needed > 0 ? static_cast<int>(needed) : 0);
+    // Beyond 2^62 frames no run ends anyway; the cap keeps the conversion defined.
+    constexpr double kMostFrames = 4611686018427387904.0;
+    if (!(needed > 0)) {
+        return 0;
+    }
+    return needed >= kMostFrames ? static_cast<long long>(kMostFrames) : static_cast<long long>(needed);
 }
 
 double Harness::time() const {

@@ -26,10 +26,13 @@ class Harness {
     // First scene or replacement. A first scene gets its entrance with the next frame, a
     // replacement at once.
     void run(Scene* scene);
-    void frames(int count);
+    void frames(long long count);
     // Steps whole frames until at least seconds of virtual time have passed (with the animation
     // stopped, as many frames as that time would take).
     void seconds(double seconds);
+    // The frames seconds takes at interval seconds a frame: long runs (years of virtual time)
+    // count in 64 bits.
+    static long long framesFor(double seconds, double interval);
     double time() const;
 
     // Touch id 0 at a design point (y up).

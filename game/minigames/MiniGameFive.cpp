@@ -13,11 +13,10 @@
 #include "engine/ui/sprite_sheet.h"
 #include "engine/ui/timeline.h"
 #include "engine/ui/widgets.h"
+#include "game/minigames/HubLayers.h"
 #include "game/minigames/KillFeed.h"
-#include "game/minigames/MiniGameCountingLayer.h"
 #include "game/minigames/MiniGameFiveEnemy.h"
 #include "game/minigames/MiniGameRandom.h"
-#include "game/minigames/TutorialLayer.h"
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
@@ -203,17 +202,12 @@ void MiniGameFive::placePanel() {
 
 void MiniGameFive::onEntranceFinished() {
     ke::Layer::onEntranceFinished();
-    if (TovikManager::getInstance()->getBoolForKey(kTutorialKey, false)) {
+    if (!hub::addTutorial(this, this, kSceneTutorial, kTutorialKey, kTutorialTag)) {
         startCounting();
         return;
     }
-    TutorialLayer* tutorial = TutorialLayer::create(kSceneTutorial, kTutorialKey, this);
-    if (!tutorial) {
-        startCounting();
-        return;
-    }
-    tutorial->setTag(kTutorialTag);
-    addChild(tutorial, 1000);
+    // Over the button panel too, so that the panel's buttons wait for the tutorial to close.
+    getChildByTag(kTutorialTag)->setLocalZOrder(1000);
 }
 
 void MiniGameFive::onLeaveStage() {
@@ -224,18 +218,18 @@ void MiniGameFive::onLeaveStage() {
 void MiniGameFive::callback(int tag) {
     switch (tag) {
         case kCountdownTag:
-            removeHubLayer(kCountdownTag);
+            hub::removeLayer(this, kCountdownTag);
             startGame();
             return;
         case kTutorialTag:
-            removeHubLayer(kTutorialTag);
+            hub::removeLayer(this, kTutorialTag);
             startCounting();
             return;
         case kLeaveTag:
             GamePresenter::getInstance()->switchScene(kChooserScene);
             return;
         case kRestartTag:
-            removeHubLayer(kBoardTag);
+            hub::removeLayer(this, kBoardTag);
             startCounting();
             return;
         default:
@@ -243,24 +237,10 @@ void MiniGameFive::callback(int tag) {
     }
 }
 
-void MiniGameFive::removeHubLayer(int tag) {
-    ke::Node* layer = getChildByTag(tag);
-    if (!layer) {
-        return;
-    }
-    layer->retain();
-    layer->autorelease();
-    removeChild(layer, true);
-}
-
 void MiniGameFive::startCounting() {
-    MiniGameCountingLayer* countdown = MiniGameCountingLayer::create(this);
-    if (!countdown) {
+    if (!hub::addCountdown(this, this, kCountdownTag)) {
         startGame();
-        return;
     }
-    countdown->setTag(kCountdownTag);
-    addChild(countdown);
 }
 
 void MiniGameFive::startGame() {

@@ -117,9 +117,6 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
     void showBanner();
     void showInjury();
     void keepPanoramaOnScreen();
-    // Removes a hub layer by its tag; it lives on to the end of the frame, since it may be the one
-    // reporting.
-    void removeHubLayer(int tag);
 
     ke::Size visibleSize;
     ke::Vec2 visibleOrigin;

@@ -15,8 +15,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/timeline.h"
 #include "engine/ui/widgets.h"
-#include "game/minigames/MiniGameCountingLayer.h"
-#include "game/minigames/TutorialLayer.h"
+#include "game/minigames/HubLayers.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
@@ -80,23 +80,8 @@ constexpr float kLifeIconScale = 0.25f;
 constexpr float kLifeIconGap = 5;
 constexpr float kLifeRowMargin = 10;
 
-// Uniform in [0, 1], both ends included, from the C library's generator.
-double random01() {
-    return static_cast<double>(std::rand()) / RAND_MAX;
-}
-
-// The generator's seed from the engine's clock, in whole seconds; any clock value gives a seed.
-unsigned seedFromTime(double seconds) {
-    constexpr double kSeeds = 4294967296.0;
-    if (!std::isfinite(seconds)) {
-        return 0;
-    }
-    double whole = std::fmod(std::floor(seconds), kSeeds);
-    if (whole < 0) {
-        whole += kSeeds;
-    }
-    return static_cast<unsigned>(whole);
-}
+using minigame::random01;
+using minigame::seedFromTime;
 
 std::string bulletsText(int bullets) {
     char text[32];
@@ -177,49 +162,31 @@ void MiniGameOne::loadSceneFile() {
 
 void MiniGameOne::onEntranceFinished() {
     ke::Layer::onEntranceFinished();
-    if (TovikManager::getInstance()->getBoolForKey(kTutorialKey, false)) {
+    if (!hub::addTutorial(this, this, kSceneTutorial, kTutorialKey, kTutorialTag)) {
         startCounting();
-        return;
     }
-    TutorialLayer* tutorial = TutorialLayer::create(kSceneTutorial, kTutorialKey, this);
-    if (!tutorial) {
-        startCounting();
-        return;
-    }
-    tutorial->setTag(kTutorialTag);
-    addChild(tutorial);
 }
 
 void MiniGameOne::callback(int tag) {
     switch (tag) {
         case kTutorialTag:
-            removeHubLayer(kTutorialTag);
+            hub::removeLayer(this, kTutorialTag);
             startCounting();
             return;
         case kCountdownTag:
-            removeHubLayer(kCountdownTag);
+            hub::removeLayer(this, kCountdownTag);
             startGame();
             return;
         case kLeaveTag:
             GamePresenter::getInstance()->switchScene(kChooserScene);
             return;
         case kRestartTag:
-            removeHubLayer(kBoardTag);
+            hub::removeLayer(this, kBoardTag);
             startCounting();
             return;
         default:
             return;
     }
-}
-
-void MiniGameOne::removeHubLayer(int tag) {
-    ke::Node* layer = getChildByTag(tag);
-    if (!layer) {
-        return;
-    }
-    layer->retain();
-    layer->autorelease();
-    removeChild(layer, true);
 }
 
 void MiniGameOne::startCounting() {
@@ -230,13 +197,9 @@ void MiniGameOne::startCounting() {
         target->removeFromParent(true);
     }
     targets.clear();
-    MiniGameCountingLayer* countdown = MiniGameCountingLayer::create(this);
-    if (!countdown) {
+    if (!hub::addCountdown(this, this, kCountdownTag)) {
         startGame();
-        return;
     }
-    countdown->setTag(kCountdownTag);
-    addChild(countdown);
 }
 
 void MiniGameOne::startGame() {

@@ -95,9 +95,6 @@ class MiniGameOne : public ke::Layer, public TovikDelegator {
     void clearLifeRow();
     void showBullets();
     void stopChainDrain();
-    // Removes a hub layer by its tag; it lives on to the end of the frame, since it may be the one
-    // reporting.
-    void removeHubLayer(int tag);
 
     ke::Timeline* timeline = nullptr;                 // runs on the scene file's root, which this layer holds
     std::vector<ke::RefPtr<ke::Sprite>> targets;      // oldest first

@@ -55,6 +55,8 @@ void TutorialLayer::addContent() {
     // The frame's sheet is the menu's; loading it again costs nothing.
     ke::loadSpriteSheet(kSheetUi);
     TovikButton* skip = TovikButton::create(kFrameSkip, this);
+    // Named so that scripted play can point at it on any frame shape.
+    skip->setName("button_skip");
     const ke::Size box = skip->getBoundingBox().size;
     skip->setPosition(visibleSize.width - box.width / 2 - kSkipMargin,
                       visibleSize.height - box.height / 2 - kSkipMargin);

@@ -50,6 +50,8 @@ bool TovikPromote::init() {
     if (!ke::Sprite::init()) {
         return false;
     }
+    // Named so that scripted play can point at it on any frame shape.
+    setName("badge_promote");
     listener_ = ke::listenToTouches(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
                                            .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
                                            .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },

@@ -5,9 +5,11 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "game/assembly/AssembleScene.h"
 #include "game/minigames/MiniGameFive.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
+#include "game/minigames/MiniGameTwo.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
@@ -48,8 +50,7 @@ ke::Scene* buildScene(int id) {
             if (assembleFile.empty()) {
                 return nullptr;
             }
-            // The assembly scene is wired here when it lands: AssembleScene::createScene(assembleFile).
-            return nullptr;
+            return AssembleScene::createScene(assembleFile.c_str());
         }
         case kChooser:
         case kChooserFromAssembly:
@@ -57,8 +58,7 @@ ke::Scene* buildScene(int id) {
         case kMiniGameOne:
             return MiniGameOne::createScene();
         case kMiniGameTwo:
-            // Wired when shooting training lands: MiniGameTwo::createScene().
-            return nullptr;
+            return MiniGameTwo::createScene();
         case kMiniGameFour:
             // Wired when mini game four lands: MiniGameFour::createScene().
             return nullptr;

@@ -37,6 +37,7 @@ bool SettingLayer::init() {
     if (!ke::LayerColor::init()) {
         return false;
     }
+    setName("layer_setting");
     setColor({0, 0, 0});
     setOpacity(kBackdropOpacity);
     const ke::Size visibleSize = ke::Director::get().getVisibleSize();
@@ -77,6 +78,8 @@ bool SettingLayer::init() {
     }
 
     TovikButton* back = TovikButton::create(kFrameBack, this);
+    // Named, as the layer is, so that scripted play can point at it on any frame shape.
+    back->setName("button_back");
     back->setAnchorPoint({0, 1});
     back->setPosition(kBackLeft, visibleSize.height - kBackTopGap);
     addChild(back);

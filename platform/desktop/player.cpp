@@ -6,6 +6,8 @@
 
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/node.h"
 #include "engine/ui/widgets.h"
 
 namespace desktop {
@@ -22,6 +24,16 @@ void goBackground(bool background) {
             application->onEnterForeground();
         }
     }
+}
+
+// Whether node is inner itself or lies somewhere inside it.
+bool isWithin(const ke::Node* node, const ke::Node* inner) {
+    for (const ke::Node* at = node; at; at = at->getParent()) {
+        if (at == inner) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -53,7 +65,7 @@ std::string ScriptPlayer::run(const Command& command) {
             harness_.seconds(command.seconds);
             return {};
         case Kind::kFrames:
-            harness_.frames(static_cast<int>(command.count));
+            harness_.frames(command.count);
             return {};
         case Kind::kTap:
             harness_.tap(command.from);
@@ -70,14 +82,21 @@ std::string ScriptPlayer::run(const Command& command) {
         case Kind::kDrag:
             drag(command.from, command.to, command.seconds);
             return {};
-        case Kind::kTapNode: {
-            ke::Node* node = harness_.find(command.text);
+        case Kind::kTapNode:
+            return tapNode(command.text);
+        case Kind::kDragNode: {
+            const ke::Node* node = harness_.find(command.text);
             if (!node) {
-                return "tap-node: no visible node '" + command.text + "' on the stage";
+                return "drag-node: no visible node '" + command.text + "' on the stage";
             }
-            harness_.tap(ke::testing::Harness::centreOf(node));
+            const ke::Vec2 from = ke::testing::Harness::centreOf(node);
+            drag(from, from + command.to, command.seconds);
             return {};
         }
+        case Kind::kPressNode:
+        case Kind::kMoveNode:
+        case Kind::kReleaseNode:
+            return touchNode(command);
         case Kind::kTapItem:
             return tapItem(command.text, command.count);
         case Kind::kShot:
@@ -98,6 +117,52 @@ std::string ScriptPlayer::run(const Command& command) {
             return {};
         case Kind::kQuit:
             return {};
+    }
+    return {};
+}
+
+// One phase of the touch at the centre of the node the command names: a part held over its place.
+std::string ScriptPlayer::touchNode(const Command& command) {
+    using Kind = Command::Kind;
+    const bool found = command.kind == Kind::kPressNode  ? harness_.pressNode(command.text)
+                       : command.kind == Kind::kMoveNode ? harness_.moveToNode(command.text)
+                                                         : harness_.releaseNode(command.text);
+    if (!found) {
+        const char* name = command.kind == Kind::kPressNode  ? "press-node"
+                           : command.kind == Kind::kMoveNode ? "move-node"
+                                                             : "release-node";
+        return std::string(name) + ": no visible node '" + command.text + "' on the stage";
+    }
+    return {};
+}
+
+std::string ScriptPlayer::tapNode(const std::string& selector) {
+    ke::Node* node = harness_.find(selector);
+    if (!node) {
+        return "tap-node: no visible node '" + selector + "' on the stage";
+    }
+    const ke::RefPtr<ke::Node> target(node);
+    const ke::Vec2 at = ke::testing::Harness::centreOf(node);
+    harness_.press(at);
+    // Whoever took the press decides: the node itself, a part of it or the button it belongs to
+    // is the tap meant; anything else (a window or a dimmer over it) took the tap away.
+    std::string takenBy;
+    for (const ke::TouchListener* claimant : ke::Director::get().getEventDispatcher().getClaimants(0)) {
+        const ke::Node* owner = claimant->getNode();
+        if (owner && (isWithin(owner, target.get()) || isWithin(target.get(), owner))) {
+            takenBy.clear();
+            break;
+        }
+        if (takenBy.empty()) {
+            takenBy = !owner                     ? std::string("a listener above every node")
+                      : owner->getName().empty() ? "a node tagged " + std::to_string(owner->getTag())
+                                                 : "'" + owner->getName() + "'";
+        }
+    }
+    harness_.frames(1);
+    harness_.release(at);
+    if (!takenBy.empty()) {
+        return "tap-node: '" + selector + "' is covered: " + takenBy + " took the tap";
     }
     return {};
 }

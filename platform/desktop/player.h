@@ -27,6 +27,8 @@ class ScriptPlayer {
   private:
     // An empty string when the command did what it says, else why not.
     std::string run(const Command& command);
+    std::string tapNode(const std::string& selector);
+    std::string touchNode(const Command& command);
     std::string tapItem(const std::string& listName, long long index);
     std::string shoot(const std::string& name);
     void drag(const ke::Vec2& from, const ke::Vec2& to, double seconds);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/base/files.h"
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
 #include "platform/desktop/options.h"
@@ -58,24 +59,38 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool isFile(const std::string& path) {
+// Why path cannot be read as a plain file; empty when it can be tried. A device, a FIFO or a
+// socket is refused by name: reading one could block for ever or never end.
+std::string whyNotAFile(const std::string& path) {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? "no such file" : std::strerror(errno);
+    }
+    if (S_ISREG(info.st_mode)) {
+        return {};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "a folder, not a file";
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return "a FIFO, not a file";
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return "a device, not a file";
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return "a socket, not a file";
+    }
+    return "not a plain file";
 }
 
-bool readWhole(const std::string& path, std::string* text) {
-    if (!isFile(path)) {
-        errno = isFolder(path) ? EISDIR : ENOENT;
-        return false;
+// The whole file, or why not.
+std::string readWhole(const std::string& path, std::string* text) {
+    if (std::string why = whyNotAFile(path); !why.empty()) {
+        return why;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *text = buffer.str();
-    return !in.bad();
+    const int error = ke::readWholeFile(path, *text);
+    return error == 0 ? std::string() : std::strerror(error);
 }
 
 bool hasShots(const Script& script) {
@@ -192,8 +207,11 @@ int runProgram(const std::vector<std::string>& args) {
     if (!options.res.empty() && !isFolder(options.res)) {
         return complain(kBadInput, "--res " + options.res + ": no such resource pack folder");
     }
-    if (!options.settings.empty() && !isFile(options.settings)) {
-        return complain(kBadInput, "--settings " + options.settings + ": no such settings file");
+    if (!options.settings.empty()) {
+        if (std::string why = whyNotAFile(options.settings); !why.empty()) {
+            return complain(
+                kBadInput, "--settings " + options.settings + ": cannot use it as the settings file: " + why);
+        }
     }
 
     const bool scripted = !options.script.empty() || options.autoplay;
@@ -217,9 +235,8 @@ int runProgram(const std::vector<std::string>& args) {
         }
     } else if (!options.script.empty()) {
         std::string text;
-        if (!readWhole(options.script, &text)) {
-            return complain(kBadInput,
-                            "--script " + options.script + ": cannot read it: " + std::strerror(errno));
+        if (std::string why = readWhole(options.script, &text); !why.empty()) {
+            return complain(kBadInput, "--script " + options.script + ": cannot read it: " + why);
         }
         if (!addLeg(text, options.script, {})) {
             return complain(kBadInput, badScript);

@@ -118,6 +118,10 @@ constexpr Grammar kGrammar[] = {
     {"release", Command::Kind::kRelease, 2},
     {"drag", Command::Kind::kDrag, 5},
     {"tap-node", Command::Kind::kTapNode, 1},
+    {"drag-node", Command::Kind::kDragNode, 4},
+    {"press-node", Command::Kind::kPressNode, 1},
+    {"move-node", Command::Kind::kMoveNode, 1},
+    {"release-node", Command::Kind::kReleaseNode, 1},
     {"tap-item", Command::Kind::kTapItem, 2},
     {"shot", Command::Kind::kShot, 1},
     {"background", Command::Kind::kBackground, 0},
@@ -190,11 +194,19 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
         case Command::Kind::kTapNode:
         case Command::Kind::kExpectNode:
         case Command::Kind::kTapItem:
+        case Command::Kind::kDragNode:
+        case Command::Kind::kPressNode:
+        case Command::Kind::kMoveNode:
+        case Command::Kind::kReleaseNode:
             command->text = std::string(words[1]);
             if (!isSelector(command->text)) {
                 return name + ": '" + command->text + "' is not a selector (names or #TAGs separated by '/')";
             }
-            if (grammar.kind != Command::Kind::kTapItem) {
+            if (grammar.kind == Command::Kind::kDragNode) {
+                std::string fault = point(2, &command->to);
+                return fault.empty() ? seconds(4) : fault;
+            }
+            if (grammar.kind != Command::Kind::kTapItem) {  // the others take the selector alone
                 return {};
             }
             if (!parseCount(words[2], &command->count)) {

@@ -4,7 +4,10 @@
 //   wait S              advance S seconds of frames          frames N        advance N frames
 //   tap X Y             press, one frame, release            press/move/release X Y
 //   drag X1 Y1 X2 Y2 S  press, move a step a frame over S seconds, release
-//   tap-node SEL        tap the centre of the node SEL names ("#101", "node_start/#101", "TextSkip")
+//   tap-node SEL        tap the centre of the node SEL names ("#101", "node_start/#101", "TextSkip");
+//                       fails when something above the node takes the tap
+//   drag-node SEL DX DY S   a drag from the centre of the node SEL names, DX DY points further
+//   press-node SEL, move-node SEL, release-node SEL   one phase of the touch, at the node's centre
 //   tap-item LIST I     tap item I (from 0) of the list view named LIST, scrolled into view first
 //   shot NAME           write a screenshot NAME.png          background / foreground
 //   expect TEXT         some transcript line so far holds TEXT (the rest of the line, as written)
@@ -32,6 +35,10 @@ struct Command {
         kRelease,
         kDrag,
         kTapNode,
+        kDragNode,
+        kPressNode,
+        kMoveNode,
+        kReleaseNode,
         kTapItem,
         kShot,
         kBackground,
@@ -44,7 +51,7 @@ struct Command {
     Kind kind = Kind::kQuit;
     int line = 0;         // 1-based line of the script
     ke::Vec2 from;        // tap, press, move, release; the drag's start
-    ke::Vec2 to;          // the drag's end
+    ke::Vec2 to;          // the drag's end; drag-node's distance
     double seconds = 0;   // wait, drag
     long long count = 0;  // frames; tap-item's index
     std::string text;     // selector, list name, shot name or expected text

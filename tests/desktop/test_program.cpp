@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <regex>
 #include <set>
 #include <sstream>
@@ -31,11 +33,10 @@ constexpr const char* kWalk =
     "tap-node #103\n"
     "wait 0.3\n"
     "expect-node node_music_menu\n"
-    "tap-node node_music_menu\n"
+    "tap-node layer_setting/#100\n"
     "wait 0.1\n"
     "expect audio stop-music\n"
-    "# back: the button's top-left corner is at (20, 738)\n"
-    "tap 80 706\n"
+    "tap-node layer_setting/button_back\n"
     "wait 0.3\n"
     "expect presenting .... [203]\n";
 
@@ -199,6 +200,9 @@ TEST(Program, QuitEndsAScriptThatHeldSoFar) {
 TEST(Program, BadInputIsRefusedBeforeAnythingRuns) {
     TempDir dir;
     const std::string badScript = dir.write("bad.ks", "wait 1\n# fine so far\ntapp 10 20\n");
+    // Nobody writes to it: opening it to read would wait for ever.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -206,10 +210,14 @@ TEST(Program, BadInputIsRefusedBeforeAnythingRuns) {
     const Case cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--script", badScript}, badScript + ":3: unknown command 'tapp'"},
-        {{"--script", dir / "missing.ks"}, "cannot read it"},
-        {{"--script", dir.path().string()}, "cannot read it"},
+        {{"--script", dir / "missing.ks"}, "cannot read it: no such file"},
+        {{"--script", dir.path().string()}, "cannot read it: a folder, not a file"},
+        {{"--script", "/dev/null"}, "cannot read it: a device, not a file"},
+        {{"--script", fifo}, "cannot read it: a FIFO, not a file"},
         {{"--res", dir / "no-pack"}, "no such resource pack folder"},
-        {{"--settings", dir / "missing.kvs"}, "no such settings file"},
+        {{"--settings", dir / "missing.kvs"}, "settings file: no such file"},
+        {{"--settings", dir.path().string()}, "settings file: a folder, not a file"},
+        {{"--settings", fifo}, "settings file: a FIFO, not a file"},
         {{"--frame-size", "0x768"}, "--frame-size '0x768'"},
         {{"--seed", "soon"}, "--seed 'soon'"},
     };
@@ -252,6 +260,33 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, Screenshots,
                              return std::to_string(info.param.first) + "x" +
                                     std::to_string(info.param.second);
                          });
+
+// The tour finds what it taps by node, so it plays to its end on every frame shape, even one pixel.
+TEST(Program, TheTourPlaysOnEveryFrameShape) {
+    TempDir dir;
+    for (const char* size : {"1280x720", "720x1280", "1x1"}) {
+        const ProgramRun run = runKestrine({"--headless", "--no-jvm", "--autoplay", "--seed", "5",
+                                            "--frame-size", size, "--shots", dir / size},
+                                           dir);
+        EXPECT_EQ(run.status, 0) << size << ": " << run.err;
+        EXPECT_TRUE(std::filesystem::exists(dir / (std::string(size) + "/14-badge-tapped.png"))) << size;
+    }
+}
+
+// A tap aimed at a node that something else takes is a failed step, not a quiet success: here the
+// settings overlay lies over the menu's battle button.
+TEST(Program, TapNodeFailsWhenAnOverlayTakesTheTap) {
+    TempDir dir;
+    const std::string script =
+        dir.write("covered.ks", "wait 15\ntap-node #103\nwait 0.3\ntap-node node_arena/#102\n");
+    const ProgramRun run = runKestrine({"--headless", "--no-jvm", "--script", script}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(
+        run.err.find(script + ":4: tap-node: 'node_arena/#102' is covered: 'layer_setting' took the tap"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("presenting .... [103]"), std::string::npos) << "the chooser never opened";
+}
 
 TEST(Program, TheSameSeedPlaysTheSameTourTwice) {
     TempDir dir;

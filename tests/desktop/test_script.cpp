@@ -27,11 +27,12 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
         "foreground\n"
         "expect   presenting .... [101]  # kept: expect takes the rest of the line\t\n"
         "expect-node #-1\n"
+        "drag-node list_mini_game -312 0 0.5\n"
         "quit\n",
         "t.ks");
     ASSERT_TRUE(parsed.script) << parsed.error.line << ": " << parsed.error.message;
     const std::vector<Command>& c = parsed.script->commands;
-    ASSERT_EQ(c.size(), 15u);
+    ASSERT_EQ(c.size(), 16u);
     EXPECT_EQ(c[0].kind, Kind::kWait);
     EXPECT_EQ(c[0].line, 3);
     EXPECT_DOUBLE_EQ(c[0].seconds, 2.5);
@@ -60,8 +61,29 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[12].text, "presenting .... [101]  # kept: expect takes the rest of the line");
     EXPECT_EQ(c[13].kind, Kind::kExpectNode);
     EXPECT_EQ(c[13].text, "#-1");
-    EXPECT_EQ(c[14].kind, Kind::kQuit);
-    EXPECT_EQ(c[14].line, 17);
+    EXPECT_EQ(c[14].kind, Kind::kDragNode);
+    EXPECT_EQ(c[14].text, "list_mini_game");
+    EXPECT_EQ(c[14].to, ke::Vec2(-312, 0));
+    EXPECT_DOUBLE_EQ(c[14].seconds, 0.5);
+    EXPECT_EQ(c[15].kind, Kind::kQuit);
+    EXPECT_EQ(c[15].line, 18);
+}
+
+TEST(Script, TheTouchPhasesAtANodeReadTheirSelector) {
+    const ParsedScript parsed = parseScript(
+        "press-node part_receiver\nmove-node node_dest/part_receiver_dest\nrelease-node #-1\n", "t.ks");
+    ASSERT_TRUE(parsed.script) << parsed.error.line << ": " << parsed.error.message;
+    const std::vector<Command>& c = parsed.script->commands;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].kind, Kind::kPressNode);
+    EXPECT_EQ(c[0].text, "part_receiver");
+    EXPECT_EQ(c[1].kind, Kind::kMoveNode);
+    EXPECT_EQ(c[1].text, "node_dest/part_receiver_dest");
+    EXPECT_EQ(c[2].kind, Kind::kReleaseNode);
+    EXPECT_EQ(c[2].text, "#-1");
+    for (const char* bad : {"press-node\n", "move-node a b\n", "release-node a//b\n"}) {
+        EXPECT_FALSE(parseScript(bad, "t.ks").script) << bad;
+    }
 }
 
 TEST(Script, AnEmptyScriptHasNoCommands) {
@@ -107,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"tap-node #\n", 1, "tap-node takes 1 argument"},  // a lone '#' is a comment
         BadLine{"expect-node #12x\n", 1, "not a selector"}, BadLine{"tap-node node/\n", 1, "not a selector"},
         BadLine{"expect\n", 1, "expect needs the text"},
+        BadLine{"drag-node list 1 2\n", 1, "drag-node takes 4 arguments"},
+        BadLine{"drag-node a//b 1 2 0.5\n", 1, "not a selector"},
+        BadLine{"drag-node list 1 2 -1\n", 1, "seconds must be from 0"},
         BadLine{"shot ../escape\n", 1, "not a plain file name"},
         BadLine{"shot sub/menu\n", 1, "not a plain file name"},
         BadLine{"shot .hidden\n", 1, "not a plain file name"},

@@ -89,13 +89,17 @@ TEST(HostGame, TheMenuReachesTheHostFromLaunchToTheBadge) {
         GTEST_SKIP() << "no Java VM on this machine";
     }
     ASSERT_EQ(run.status, 0);
-    EXPECT_THAT(run.lines, ElementsAre("host hideBannerAd", "host analytics MAIN SETTING \"\" 0",
-                                       "host analytics MAIN MORE \"\" 0", "host gotoTovikProtal",
-                                       "host analytics MAIN BATTLE \"\" 0",
-                                       // The chooser shows its banner when it has entered and
-                                       // hides it when the player goes back to the menu.
-                                       "host showBannerAd", "host hideBannerAd",
-                                       "host analytics MAIN EQUIP \"\" 0", "host gotoTovikProtal"));
+    EXPECT_THAT(run.lines,
+                ElementsAre("host hideBannerAd", "host analytics MAIN SETTING \"\" 0",
+                            "host analytics MAIN MORE \"\" 0", "host gotoTovikProtal",
+                            "host analytics MAIN BATTLE \"\" 0",
+                            // The chooser shows its banner when it has entered and
+                            // hides it when the player goes back to the menu.
+                            "host showBannerAd", "host hideBannerAd", "host analytics MAIN EQUIP \"\" 0",
+                            // Equip opens the workbench, whose preview the fresh menu
+                            // cuts short; leaving it hides the banner.
+                            "host analytics ASSEMBLE ASSEMBLEBEGIN \"assemble/assemble_preview.csb\" 0",
+                            "host hideBannerAd", "host gotoTovikProtal"));
 }
 
 TEST(EntryHook, LogsItsNameAndHandsTheEngineTheGame) {

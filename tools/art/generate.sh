@@ -19,3 +19,5 @@ while IFS= read -r -d '' list; do
 done < <(find "$art/sheets" -name '*.txt' -print0 | sort -z)
 "$py" "$art/sniper.py" .
 "$py" "$art/sounds.py" "$art/sounds.txt" res
+# The workbench: the rifle's pieces, its bench and the preview and step scene files cut from them.
+"$py" "$art/rifle.py" .

@@ -10,7 +10,7 @@ import os
 from PIL import Image, ImageDraw, ImageFont
 
 FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-SHAPES = ("box", "round", "pill", "circle", "ring", "label")
+SHAPES = ("box", "round", "pill", "circle", "ring", "target", "broken", "label")
 
 
 class ArtError(Exception):
@@ -85,6 +85,26 @@ def _fit_font(draw, text, box_w, box_h):
         size -= 1
 
 
+def _draw_target(draw, w, h, fill, edge):
+    """A range target: five rings from the rim in, colour and white in turn, and a dark bull."""
+    rings = 5
+    for i in range(rings):
+        inset_x, inset_y = w * i / (2 * rings + 1), h * i / (2 * rings + 1)
+        colour = fill if i % 2 == 0 else (245, 245, 240, fill[3])
+        draw.ellipse([inset_x, inset_y, w - 1 - inset_x, h - 1 - inset_y], fill=colour, outline=edge,
+                     width=max(1, min(w, h) // 60))
+    bull_x, bull_y = w * rings / (2 * rings + 1), h * rings / (2 * rings + 1)
+    draw.ellipse([bull_x, bull_y, w - 1 - bull_x, h - 1 - bull_y], fill=edge)
+
+
+def _crack(draw, w, h, line):
+    """Clear cracks from the centre out to the rim: the target split into shards."""
+    cx, cy = w / 2, h / 2
+    for tx, ty in ((0.05, 0.2), (0.95, 0.1), (0.85, 0.95), (0.15, 0.9), (0.5, 0.0)):
+        draw.line([cx, cy, (cx + tx * w) / 2, (cy + ty * h) / 2 + h * 0.05, tx * w, ty * h],
+                  fill=(0, 0, 0, 0), width=line * 2)
+
+
 def draw_placeholder(size, shape, fill, label):
     """An RGBA picture of the shape in the colour with the label centred on it."""
     w, h = size
@@ -110,6 +130,10 @@ def draw_placeholder(size, shape, fill, label):
         knob = thickness
         cx, cy = w // 2, thickness // 2
         draw.ellipse([cx - knob, cy - knob // 2, cx + knob, cy + knob * 3 // 2], fill=edge)
+    elif shape in ("target", "broken"):
+        _draw_target(draw, w, h, fill, edge)
+        if shape == "broken":
+            _crack(draw, w, h, line)
     # "label": the text alone on a clear background.
     if label:
         margin = max(2, min(w, h) // 10)

@@ -98,6 +98,12 @@ TEST(DirectorView, ANewFrameOrViewRefitsTheDesignAndBadSizesAreRefused) {
     EXPECT_FLOAT_EQ(director.getAnimationInterval(), 1.0f / 60);
 }
 
+TEST(DirectorClock, TheHarnessStartsTheClockFromZero) {
+    Director::get().setStartTime(12345);
+    Harness h;
+    EXPECT_EQ(Director::get().getTime(), 0);
+}
+
 TEST(DirectorClock, FramesRunActionsThenUpdatesThenTimersAndAdvanceTheVirtualTime) {
     std::vector<std::string> journal;
     Harness h;
@@ -237,13 +243,19 @@ TEST(DirectorScenes, ResetEndsTheRunningSceneAndRestoresEveryDefault) {
         SpriteFrameCache::get().addSpriteFrame(SpriteFrame::create("a.png", {0, 0, 4, 4}), "a");
         AnimationCache::get().addAnimation(Animation::createWithFrameNames({"a"}, 0.1f), "walk");
 
+        const double before = Director::wallClockSeconds();
         director.reset();
+        const double after = Director::wallClockSeconds();
         EXPECT_EQ(journal, (std::vector<std::string>{"leave n", "gone n"}));
         EXPECT_EQ(director.getRunningScene(), nullptr);
         EXPECT_EQ(director.getFrameSize(), Size(1024, 768));
         EXPECT_EQ(director.getDesignSize(), Size(1024, 768));
         EXPECT_FLOAT_EQ(director.getAnimationInterval(), 1.0f / 60);
-        EXPECT_EQ(director.getTime(), 0);
+        // Nothing injected: the clock starts from the wall clock, as on a phone, where every
+        // launch must lay its games out afresh.
+        EXPECT_GE(director.getTime(), before);
+        EXPECT_LE(director.getTime(), after);
+        EXPECT_GT(before, 1.6e9) << "the wall clock, not 0";
         EXPECT_EQ(director.getFrameCount(), 0u);
         EXPECT_TRUE(director.isAnimating());
         EXPECT_FALSE(director.isDisplayStats());

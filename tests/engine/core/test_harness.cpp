@@ -166,6 +166,20 @@ TEST(Harness, SecondsStepWholeFramesOfTheVirtualClock) {
     EXPECT_NEAR(h.time(), 1.5, 1e-6);
 }
 
+TEST(Harness, LongRunsCountTheirFramesPastTheRangeOfAnInt) {
+    const double interval = 1.0f / 60;  // the engine's own float frame length
+    // 71582788 s once ran no frame at all; a century is far past it.
+    for (const double seconds : {71582788.0, 365.0 * 24 * 3600 * 100}) {
+        const long long frames = Harness::framesFor(seconds, interval);
+        EXPECT_GT(frames, 2147483647LL) << seconds;
+        EXPECT_GE(static_cast<double>(frames) * interval, seconds - 1e-6) << seconds;
+        EXPECT_LT(static_cast<double>(frames - 1) * interval, seconds) << seconds;
+    }
+    EXPECT_EQ(Harness::framesFor(1.0, interval), 60);
+    EXPECT_EQ(Harness::framesFor(-5, interval), 0);
+    EXPECT_EQ(Harness::framesFor(1e300, interval), 4611686018427387904LL) << "capped, not undefined";
+}
+
 TEST(LayerTouches, SwallowingHidesTheTouchFromLayersBelowAndTouchesCanBeTurnedOff) {
     std::vector<std::string> journal;
     Harness h;

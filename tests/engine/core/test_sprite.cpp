@@ -115,6 +115,79 @@ TEST_F(PictureFiles, ABrokenOrMissingPictureIsOneLineNamingItAndNoSprite) {
     }
 }
 
+// A JPEG's opening as far as its size goes: the start of the picture, the given segments, and a
+// start-of-frame segment of kind frame (C0 baseline, C2 progressive) with height and width.
+std::vector<uint8_t> jpegHeader(uint16_t width, uint16_t height, uint8_t frame = 0xC0,
+                                const std::vector<uint8_t>& before = {}) {
+    // The start, then an APP0 segment of 16 bytes, as most encoders write first.
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F',
+                                  0,    1,    1,    0,    0,    1,    0,   1,   0,   0};
+    for (const uint8_t b : before) {
+        bytes.push_back(b);
+    }
+    for (const uint8_t b : {uint8_t{0xFF}, frame, uint8_t{0x00}, uint8_t{0x11}, uint8_t{8},
+                            static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
+                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), uint8_t{3}}) {
+        bytes.push_back(b);
+    }
+    return bytes;
+}
+
+TEST_F(PictureFiles, AJpegSizesItsSpriteFromItsFrameHeaderWhereverThatComes) {
+    // A quantisation table (DB) and a Huffman table (C4, which is no frame) before the frame, and a
+    // fill byte before a marker: the size is still found.
+    const std::vector<uint8_t> tables = {0xFF, 0xDB, 0x00, 0x04, 0x01, 0x02,
+                                         0xFF, 0xFF, 0xC4, 0x00, 0x03, 0x00};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"bench.jpg", jpegHeader(1024, 768)},
+        {"progressive.jpg", jpegHeader(640, 480, 0xC2)},
+        {"tables.jpg", jpegHeader(33, 4000, 0xC0, tables)},
+    };
+    const Size sizes[] = {{1024, 768}, {640, 480}, {33, 4000}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Harness h;
+        const std::string path = write(cases[i].name, cases[i].bytes);
+        Size size;
+        ASSERT_TRUE(PictureInfo::sizeOf(path, &size)) << cases[i].name;
+        EXPECT_EQ(size, sizes[i]) << cases[i].name;
+        Sprite* sprite = Sprite::create(path);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), sizes[i]);
+        EXPECT_TRUE(h.log().lines().empty()) << cases[i].name;
+    }
+}
+
+TEST_F(PictureFiles, AJpegWithoutAReadableFrameHeaderIsOneLineNamingIt) {
+    std::vector<uint8_t> cut = jpegHeader(64, 48);
+    cut.resize(cut.size() - 5);
+    std::vector<uint8_t> dataFirst = jpegHeader(64, 48);
+    dataFirst.insert(dataFirst.begin() + 20, {0xFF, 0xDA, 0x00, 0x02});  // picture data before any frame
+    std::vector<uint8_t> badLength = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut.jpg", cut},
+        {"data_first.jpg", dataFirst},
+        {"bad_length.jpg", badLength},
+        {"only_start.jpg", {0xFF, 0xD8, 0xFF}},
+        {"zero_size.jpg", jpegHeader(0, 48)},
+        {"not_a_marker.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0x12, 0x34}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        const std::string path = write(c.name, c.bytes);
+        Size size{7, 7};
+        EXPECT_FALSE(PictureInfo::sizeOf(path, &size)) << c.name;
+        EXPECT_EQ(size, Size(7, 7)) << c.name;
+        ASSERT_EQ(h.log().lines().size(), 1u) << c.name;
+        EXPECT_TRUE(h.log().contains(c.name)) << h.log().lines()[0];
+    }
+}
+
 TEST(Sprite, FramesGiveTheSpriteTheirOriginalSize) {
     Harness h;
     SpriteFrameCache& cache = SpriteFrameCache::get();

@@ -1,0 +1,202 @@
+#include "game/assembly/AssembleLayer.h"
+
+#include <algorithm>
+
+#include "engine/base/log.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/sprite.h"
+#include "engine/ui/scene_file.h"
+#include "engine/ui/timeline.h"
+#include "game/services/TovikManager.h"
+#include "game/widgets/AssembleDelegator.h"
+
+namespace {
+
+// --- what every step takes from its scene file. The assemble file names the steps; the three the
+// game ships are listed here so that the resource check finds the names below in them.
+[[maybe_unused]] constexpr const char* kSceneStep1 = "assemble/assemble_step_1.csb";
+[[maybe_unused]] constexpr const char* kSceneStep2 = "assemble/assemble_step_2.csb";
+[[maybe_unused]] constexpr const char* kSceneStep3 = "assemble/assemble_step_3.csb";
+constexpr const char* kChildOutlines = "node_dest";
+constexpr const char* kAnimationEntering = "entering";
+constexpr const char* kAnimationLeaving = "leaving";
+constexpr const char* kSoundPickUp = "sound/sound08.wav";
+constexpr const char* kSoundFitted = "sound/sound22.wav";
+constexpr const char* kPartPrefix = "part_";
+constexpr const char* kOutlineSuffix = "_dest";
+
+// A part that fits pops to twice its size, then shrinks into its outline while sliding onto it.
+constexpr float kPopScale = 2;
+constexpr float kPopSeconds = 0.2f;
+constexpr float kShrinkSeconds = 0.3f;
+constexpr float kSlideSeconds = 0.2f;
+
+}  // namespace
+
+AssembleLayer* AssembleLayer::create(const char* file, AssembleDelegator* delegator) {
+    AssembleLayer* layer = ke::makeAutoreleased<AssembleLayer>();
+    if (!layer) {
+        return nullptr;
+    }
+    layer->loadLayer(file);
+    layer->setDelegator(delegator);
+    return layer;
+}
+
+bool AssembleLayer::init() {
+    if (!ke::Layer::init()) {
+        return false;
+    }
+    const ke::Director& director = ke::Director::get();
+    visibleSize = director.getVisibleSize();
+    visibleOrigin = director.getVisibleOrigin();
+    setTouchEnabled(true, true);
+    return true;
+}
+
+void AssembleLayer::loadLayer(const char* file) {
+    if (!file) {
+        ke::log("assembly step: no scene file named; the step stays empty");
+        return;
+    }
+    sceneRoot = ke::SceneFile::createNode(file);
+    if (!sceneRoot) {
+        return;  // the loader has said why; the back button still leaves
+    }
+    sceneRoot->setAnchorPoint({0.5f, 0.5f});
+    sceneRoot->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height / 2));
+    addChild(sceneRoot);
+
+    timeline = ke::SceneFile::createTimeline(file);
+    if (timeline) {
+        sceneRoot->runAction(timeline.get());
+    } else {
+        ke::log("%s: no timeline, so the step cannot end once its parts are in", file);
+    }
+
+    const std::string pattern = std::string("//") + kPartPrefix + "[[:alnum:]]+";
+    sceneRoot->findDescendants(pattern, [this, file](ke::Node* found) {
+        auto* part = dynamic_cast<ke::Sprite*>(found);
+        if (!part) {
+            ke::log("%s: \"%s\" is named like a part but is no sprite; it cannot be moved", file,
+                    found->getName().c_str());
+            return false;
+        }
+        parts.emplace_back(part);
+        if (ke::Node* outline = getTargetPart(part->getName())) {
+            outline->setOpacity(kLooseOutlineOpacity);
+        }
+        return false;
+    });
+}
+
+void AssembleLayer::onEntranceFinished() {
+    ke::Layer::onEntranceFinished();
+    if (timeline) {
+        timeline->play(kAnimationEntering, false);
+    }
+}
+
+ke::Node* AssembleLayer::getTargetPart(const std::string& partName) const {
+    ke::Node* outlines = sceneRoot ? sceneRoot->getChildByName(kChildOutlines) : nullptr;
+    return outlines ? outlines->getChildByName(partName + kOutlineSuffix) : nullptr;
+}
+
+ke::Rect AssembleLayer::getExpandBoundingBox(const ke::Node* part) const {
+    const ke::Node* parent = part->getParent();
+    const float k = parent ? parent->getScaleX() : 1.0f;
+    const ke::Vec2 corner = part->convertToWorldSpace(ke::Vec2(0, 0));
+    const ke::Size size = part->getBoundingBox().size;
+    return ke::Rect(corner.x - kDropMargin, corner.y - kDropMargin, size.width * k + 2 * kDropMargin,
+                    size.height * k + 2 * kDropMargin);
+}
+
+ke::Sprite* AssembleLayer::getSelectedPart(const ke::Touch* touch) const {
+    for (const ke::RefPtr<ke::Sprite>& part : parts) {
+        if (getExpandBoundingBox(part.get()).containsPoint(touch->getLocation())) {
+            return part.get();
+        }
+    }
+    return nullptr;
+}
+
+bool AssembleLayer::onTouchBegan(ke::Touch* touch) {
+    ke::Sprite* part = getSelectedPart(touch);
+    if (!part) {
+        return false;  // not a part: the back button may want it
+    }
+    TovikManager::getInstance()->playEffect(kSoundPickUp);
+    selectedPart = part;
+    // Held where the finger took it, so the part does not jump to the finger.
+    const ke::Vec2 held = part->convertToNodeSpaceAR(touch->getLocation());
+    grabOffset = ke::Vec2(held.x * part->getScaleX(), held.y * part->getScaleY());
+    if (ke::Node* outline = getTargetPart(part->getName())) {
+        outline->setOpacity(kLitOutlineOpacity);
+    }
+    return true;
+}
+
+void AssembleLayer::onTouchMoved(ke::Touch* touch) {
+    if (!selectedPart || !selectedPart->getParent()) {
+        return;
+    }
+    selectedPart->setPosition(selectedPart->getParent()->convertToNodeSpace(touch->getLocation()) -
+                              grabOffset);
+}
+
+void AssembleLayer::onTouchEnded(ke::Touch*) {
+    ke::Sprite* part = std::exchange(selectedPart, nullptr);
+    if (!part) {
+        return;
+    }
+    ke::Node* outline = getTargetPart(part->getName());
+    if (!outline) {
+        return;  // a part without an outline stays where it fell
+    }
+    const ke::Rect partBox = getExpandBoundingBox(part);
+    const ke::Rect outlineBox = getExpandBoundingBox(outline);
+    if (!partBox.intersectsRect(outlineBox)) {
+        outline->setOpacity(kLooseOutlineOpacity);  // it stays where it fell
+        return;
+    }
+    outline->setOpacity(kLitOutlineOpacity);
+    accept(part, partBox, outlineBox);
+}
+
+void AssembleLayer::accept(ke::Sprite* part, const ke::Rect& partBox, const ke::Rect& outlineBox) {
+    const float scale = part->getScaleX();
+    const ke::Vec2 slide(outlineBox.getMidX() - partBox.getMidX(), outlineBox.getMidY() - partBox.getMidY());
+    ++partsVanishing;
+    part->runAction(ke::act::sequence(
+        {ke::act::scaleTo(kPopSeconds, kPopScale * scale),
+         ke::act::spawn({ke::act::scaleTo(kShrinkSeconds, 0), ke::act::moveBy(kSlideSeconds, slide)}),
+         ke::act::callWithNode([this](ke::Node* vanished) {
+             vanished->removeFromParent();
+             --partsVanishing;
+             checkMovableParts();
+         })}));
+    // From the drop on, the part can no longer be picked up.
+    parts.erase(std::find(parts.begin(), parts.end(), part));
+    TovikManager::getInstance()->playEffect(kSoundFitted);
+}
+
+void AssembleLayer::checkMovableParts() {
+    // A part dropped while an earlier one still vanishes: the step ends after the last one, once.
+    if (!parts.empty() || partsVanishing > 0 || leaving || !timeline) {
+        return;
+    }
+    leaving = true;
+    timeline->play(kAnimationLeaving, false);
+    timeline->setLastFrameCallback([this] { assembleCompleted(); });
+}
+
+void AssembleLayer::assembleCompleted() {
+    if (!delegator) {
+        return;
+    }
+    // The owner takes this step off the screen from inside its answer.
+    const ke::RefPtr<AssembleLayer> keep(this);
+    delegator->nextStep();
+}

@@ -1,0 +1,43 @@
+#include "game/minigames/HubLayers.h"
+
+#include "engine/core/node.h"
+#include "game/minigames/MiniGameCountingLayer.h"
+#include "game/minigames/TutorialLayer.h"
+#include "game/services/TovikManager.h"
+
+namespace hub {
+
+bool addTutorial(ke::Node* game, TovikDelegator* delegator, const char* scene, const char* key, int tag) {
+    if (TovikManager::getInstance()->getBoolForKey(key, false)) {
+        return false;
+    }
+    TutorialLayer* tutorial = TutorialLayer::create(scene, key, delegator);
+    if (!tutorial) {
+        return false;
+    }
+    tutorial->setTag(tag);
+    game->addChild(tutorial);
+    return true;
+}
+
+bool addCountdown(ke::Node* game, TovikDelegator* delegator, int tag) {
+    MiniGameCountingLayer* countdown = MiniGameCountingLayer::create(delegator);
+    if (!countdown) {
+        return false;
+    }
+    countdown->setTag(tag);
+    game->addChild(countdown);
+    return true;
+}
+
+void removeLayer(ke::Node* game, int tag) {
+    ke::Node* layer = game->getChildByTag(tag);
+    if (!layer) {
+        return;
+    }
+    layer->retain();
+    layer->autorelease();
+    game->removeChild(layer, true);
+}
+
+}  // namespace hub

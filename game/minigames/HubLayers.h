@@ -1,0 +1,23 @@
+#pragma once
+// The overlays every mini game lays over itself on its way to play: the tutorial until the player
+// has once skipped it, the countdown, and their removal when they report.
+class TovikDelegator;
+
+namespace ke {
+class Node;
+}  // namespace ke
+
+namespace hub {
+
+// Adds the tutorial made from scene over game, tagged tag, unless the stored bool key is true.
+// False when the game should go straight to its countdown: the tutorial was skipped once, or no
+// overlay could be made.
+bool addTutorial(ke::Node* game, TovikDelegator* delegator, const char* scene, const char* key, int tag);
+// Adds the countdown over game, tagged tag; false when none could be made, and the game then
+// starts at once.
+bool addCountdown(ke::Node* game, TovikDelegator* delegator, int tag);
+// Removes the overlay tagged tag from game. It lives on to the end of the frame, since it may be
+// the one reporting.
+void removeLayer(ke::Node* game, int tag);
+
+}  // namespace hub

@@ -1,0 +1,243 @@
+// The workbench from the router's id 102 to the end window: the walk through the preview and the
+// shipped steps, the analytics rows, the stored flag and counter, which window opens and what its
+// buttons do, the back button at any moment, the banner, and the layout on every frame shape.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/sprite.h"
+#include "game/shell/GamePresenter.h"
+#include "game/shell/MainScene.h"
+#include "game/widgets/ConfirmNode.h"
+#include "tests/game/assembly/assembly_fixture.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr const char* kCompletedKey = "IS_ASSEMBLE_COMPLETED";
+constexpr const char* kCounterKey = "KEY_GAME_COUNTER";
+constexpr const char* kRatedKey = "IS_RATED";
+// The preview ends 2.65 + 0.03 * 7 + 0.2 + 0.5 + 1.0 s after the entrance with the shipped seven pieces.
+constexpr double kPreviewSeconds = 4.6;
+
+class WorkbenchTest : public AssemblyFixture {
+  protected:
+    // Opens the workbench as the menu's equip button does, through the router.
+    AssembleScene* open() {
+        TovikManager::getInstance()->init();
+        host.clear();  // the launch's own requests
+        harness.run(MainScene::createScene());
+        harness.frames(1);
+        GamePresenter::getInstance()->switchScene(102);
+        return workbench();
+    }
+
+    static AssembleScene* workbench() {
+        ke::Scene* scene = ke::Director::get().getRunningScene();
+        if (!scene || scene->getChildrenCount() == 0) {
+            return nullptr;
+        }
+        return dynamic_cast<AssembleScene*>(scene->getChildren().front());
+    }
+
+    AssembleLayer* step() const {
+        AssembleScene* scene = workbench();
+        return scene ? dynamic_cast<AssembleLayer*>(scene->getCurrentLayer()) : nullptr;
+    }
+
+    // Waits out the preview and plays every step; false when a step did not come.
+    bool playThrough() {
+        harness.seconds(kPreviewSeconds);
+        for (int k = 1; k <= 3; ++k) {
+            AssembleLayer* current = step();
+            if (!current) {
+                ADD_FAILURE() << "no step " << k;
+                return false;
+            }
+            harness.seconds(0.6);  // "entering" brings the parts into the tray
+            solve(current);
+            harness.seconds(2);
+        }
+        return true;
+    }
+
+    std::vector<std::string> assembleRows() const { return hostCalls("host analytics ASSEMBLE"); }
+};
+
+TEST_F(WorkbenchTest, EquipLeadsThroughThePreviewAndEveryStepToTheEndWindow) {
+    AssembleScene* scene = open();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(harness.log().contains("presenting .... [102]"));
+    ASSERT_NE(dynamic_cast<AssemblePreviewLayer*>(scene->getCurrentLayer()), nullptr);
+    ASSERT_TRUE(playThrough());
+
+    EXPECT_THAT(assembleRows(),
+                ElementsAre("host analytics ASSEMBLE ASSEMBLEBEGIN \"assemble/assemble_preview.csb\" 0",
+                            "host analytics ASSEMBLE ASSEMBLESTEP \"assemble/assemble_step_1.csb\" 1",
+                            "host analytics ASSEMBLE ASSEMBLESTEP \"assemble/assemble_step_2.csb\" 2",
+                            "host analytics ASSEMBLE ASSEMBLESTEP \"assemble/assemble_step_3.csb\" 3",
+                            "host analytics ASSEMBLE ASSEMBLEEND \"END\" 0"));
+    EXPECT_EQ(hostCalls("host showBannerAd").size(), 3u);
+    EXPECT_EQ(hostCalls("host showInsertAd").size(), 1u);
+    EXPECT_TRUE(TovikManager::getInstance()->getBoolForKey(kCompletedKey));
+    EXPECT_EQ(TovikManager::getInstance()->getGameCounter(), 1);
+    // A fresh player is asked for a rating; the last step stays behind the window.
+    EXPECT_NE(scene->getChildByTag(AssembleScene::kRateWindowTag), nullptr);
+    EXPECT_NE(step(), nullptr);
+    EXPECT_EQ(countEffect("sound/sound22.wav"), 7) << "one fit for each of the rifle's seven parts";
+}
+
+TEST_F(WorkbenchTest, TheCounterAndTheRatingChooseTheWindowAndItsButtonsDoWhatTheySay) {
+    const struct {
+        int counter;
+        bool rated;
+        int window;
+        const char* go;  // the host request "go" makes, or the scene it leads to
+    } cases[] = {
+        {3, false, AssembleScene::kBattleWindowTag, "presenting .... [201]"},
+        {10, false, AssembleScene::kRateWindowTag, "host openRate"},
+        {14, true, AssembleScene::kMoreGunsWindowTag, "host gotoDeveloper"},
+        {35, true, AssembleScene::kMoreGunsWindowTag, "host gotoDeveloper"},
+        {10, true, AssembleScene::kBattleWindowTag, "presenting .... [201]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("counter " + std::to_string(c.counter) + (c.rated ? ", rated" : ", not rated"));
+        TovikManager::getInstance()->setIntegerForKey(kCounterKey, c.counter);
+        TovikManager::getInstance()->setBoolForKey(kRatedKey, c.rated);
+        harness.log().clear();
+        AssembleScene* scene = open();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(playThrough());
+        EXPECT_EQ(TovikManager::getInstance()->getGameCounter(), c.counter + 1);
+        for (const int tag : {AssembleScene::kRateWindowTag, AssembleScene::kMoreGunsWindowTag,
+                              AssembleScene::kBattleWindowTag}) {
+            EXPECT_EQ(scene->getChildByTag(tag) != nullptr, tag == c.window) << "window " << tag;
+        }
+        harness.seconds(0.5);  // the window has sprung in
+
+        ASSERT_TRUE(harness.tapNode("#" + std::to_string(c.window) + "/#100"));
+        harness.seconds(0.2);
+        const bool left = c.window == AssembleScene::kBattleWindowTag;
+        EXPECT_TRUE(harness.log().contains(c.go) || !hostCalls(c.go).empty()) << c.go;
+        if (left) {
+            EXPECT_EQ(workbench(), nullptr);
+            EXPECT_THAT(hostCalls("host showInsertAd"),
+                        ElementsAre("host showInsertAd", "host showInsertAd"));
+            continue;
+        }
+        // "go" leaves the window open; close takes it away and back then leaves for the menu.
+        ASSERT_NE(scene->getChildByTag(c.window), nullptr);
+        ASSERT_TRUE(harness.tapNode("#" + std::to_string(c.window) + "/#101"));
+        harness.seconds(0.2);
+        EXPECT_EQ(scene->getChildByTag(c.window), nullptr);
+        ASSERT_TRUE(harness.tapNode("#104"));
+        harness.seconds(0.2);
+        EXPECT_TRUE(harness.log().contains("presenting .... [200]"));
+        EXPECT_NE(dynamic_cast<MainScene*>(ke::Director::get().getRunningScene()->getChildren().front()),
+                  nullptr);
+    }
+    // Every walk stored the flag; none took it back.
+    EXPECT_TRUE(TovikManager::getInstance()->getBoolForKey(kCompletedKey));
+}
+
+TEST_F(WorkbenchTest, BackLeavesForTheMenuAtAnyMomentAndTheBannerGoesWithTheWorkbench) {
+    const struct {
+        const char* when;
+        double seconds;
+        size_t interstitials;  // the preview asks for one as it leaves
+    } cases[] = {{"mid-burst", 1.7, 0}, {"during a step", kPreviewSeconds + 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        harness.log().clear();
+        ASSERT_NE(open(), nullptr);
+        harness.seconds(c.seconds);
+        ASSERT_TRUE(harness.tapNode("#104"));
+        harness.seconds(0.1 + kFrame);
+        EXPECT_TRUE(harness.log().contains("presenting .... [200]"));
+        EXPECT_EQ(workbench(), nullptr);
+        EXPECT_EQ(hostCalls("host hideBannerAd").size(), 1u);
+        harness.seconds(kPreviewSeconds);
+        EXPECT_EQ(hostCalls("host showInsertAd").size(), c.interstitials)
+            << "the preview went on after leaving";
+        EXPECT_FALSE(TovikManager::getInstance()->getBoolForKey(kCompletedKey, false));
+    }
+}
+
+TEST_F(WorkbenchTest, AnAssembleFileWithOneStepGoesFromThePreviewToThatStepToTheWindow) {
+    const std::string file = writeFile(
+        "one.xml",
+        "<plist version=\"1.0\"><dict><key>preview_layer</key><string>assemble/assemble_preview.csb</string>"
+        "<key>assemble_layer</key><array><dict><key>name</key><string>assemble/assemble_step_3.csb</string>"
+        "</dict></array></dict></plist>");
+    harness.run(AssembleScene::createScene(file.c_str()));
+    harness.frames(1);
+    harness.seconds(kPreviewSeconds);
+    ASSERT_NE(step(), nullptr);
+    harness.seconds(0.6);
+    solve(step());
+    harness.seconds(2);
+    EXPECT_THAT(assembleRows(),
+                ElementsAre("host analytics ASSEMBLE ASSEMBLEBEGIN \"assemble/assemble_preview.csb\" 0",
+                            "host analytics ASSEMBLE ASSEMBLESTEP \"assemble/assemble_step_3.csb\" 1",
+                            "host analytics ASSEMBLE ASSEMBLEEND \"END\" 0"));
+    EXPECT_NE(workbench()->getChildByTag(AssembleScene::kRateWindowTag), nullptr);
+}
+
+TEST_F(WorkbenchTest, AnAssembleFileThatCannotBeUsedLeavesTheMenuRunning) {
+    for (const char* name : {"", "assemble/none.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(AssembleScene::createScene(name), nullptr);
+    }
+    // With no file named in the configuration the router keeps the menu.
+    harness.run(MainScene::createScene());
+    harness.frames(1);
+    GamePresenter::getInstance()->switchScene(102);
+    EXPECT_EQ(workbench(), nullptr);
+}
+
+TEST_F(WorkbenchTest, TheWorkbenchFitsEveryFrameShape) {
+    const struct {
+        const char* name;
+        ke::Size frame;
+        ke::FitPolicy policy;
+    } shapes[] = {{"4:3", {1024, 768}, ke::FitPolicy::kFixedHeight},
+                  {"16:9", {1920, 1080}, ke::FitPolicy::kFixedHeight},
+                  {"portrait", {768, 1024}, ke::FitPolicy::kFixedWidth}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ke::Director::get().setFrameSize(shape.frame);
+        ke::Director::get().setDesignResolution({1024, 768}, shape.policy);
+        const ke::Size visible = ke::Director::get().getVisibleSize();
+        AssembleScene* scene = open();
+        ASSERT_NE(scene, nullptr);
+        const std::vector<ke::Node*>& children = scene->getChildren();
+        ASSERT_GE(children.size(), 3u);
+
+        // The bench covers the whole screen, the panel spans its top edge, the back button sits
+        // inside its top-left corner.
+        const ke::Rect bench = children[0]->getBoundingBox();
+        EXPECT_LE(bench.getMinX(), 1e-3);
+        EXPECT_LE(bench.getMinY(), 1e-3);
+        EXPECT_GE(bench.getMaxX(), visible.width - 1e-3);
+        EXPECT_GE(bench.getMaxY(), visible.height - 1e-3);
+        const ke::Rect panel = children[1]->getBoundingBox();
+        EXPECT_NEAR(panel.getMaxY(), visible.height, 1e-3);
+        EXPECT_LE(panel.getMinX(), 1e-3);
+        EXPECT_GE(panel.getMaxX(), visible.width - 1e-3);
+        const ke::Rect back = scene->getChildByTag(AssembleScene::kBackTag)->getBoundingBox();
+        EXPECT_NEAR(back.getMinX(), 20, 1e-3);
+        EXPECT_NEAR(back.getMaxY(), visible.height - 30, 1e-3);
+
+        // The preview and then each step stand in the middle of the screen.
+        harness.seconds(kPreviewSeconds);
+        ASSERT_NE(step(), nullptr);
+        const ke::Vec2 middle = step()->getSceneRoot()->convertToWorldSpace(ke::Vec2(512, 384));
+        EXPECT_NEAR(middle.x, visible.width / 2, 1e-3);
+        EXPECT_NEAR(middle.y, visible.height / 2, 1e-3);
+    }
+}
+
+}  // namespace
