@@ -70,6 +70,9 @@ constexpr int kBodyPoints = 10;
 constexpr int kHeadShotPoints = 20;
 constexpr int kPointsPerStreak = 10;
 constexpr float kCrosshairScale = 0.5f;
+// The scope's picture is stored at half the size it is shown: at twice it, it covers screens of
+// every shape, also while it kicks with a shot.
+constexpr float kScopeOverlayScale = 2.0f;
 constexpr float kArrowInset = 200;  // from the edge the arrow stands at
 constexpr float kPanelMargin = 20;
 
@@ -127,6 +130,7 @@ bool MiniGameFive::init() {
     scopeOverlay = ke::Sprite::create(kPictureScope);
     if (scopeOverlay) {
         scopeOverlay->setPosition(screenCentre);
+        scopeOverlay->setScale(kScopeOverlayScale);
         scopeOverlay->setVisible(false);
         addChild(scopeOverlay, 1);
     }

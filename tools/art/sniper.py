@@ -5,8 +5,11 @@
 
 - res/minigames/mg5_panorama.png: the view the player pans: sky, hills, a field in the middle and
   a town at either end, with a dark window behind each hiding place of minigames/minigame5.csb
-  (read from the scene file, so moving a hiding place there moves its window here).
-- res/minigames/mg5_aim_2.png: the scope: black all round a clear circle with a reticle.
+  (read from the scene file, so moving a hiding place there moves its window here). It is drawn
+  at the size the scene file shows it and stored at a quarter of that, which the scene file
+  stretches back: flat colours lose nothing, and the picture costs a sixteenth of the memory.
+- res/minigames/mg5_aim_2.png: the scope: black all round a clear circle with a reticle, stored
+  at half the size the game shows it.
 - res/minigames/mg5_hand.png: the rifle held up from the bottom of the screen.
 - res/minigames/minigame5.plist and .png: the sheet with the enemy's frames 13 to 23 (aiming and
   firing, falling, throwing a grenade), the crosshair, the direction arrow and the head-shot banner.
@@ -23,10 +26,12 @@ import pack_sheet
 import placeholder
 
 PANORAMA = (4000, 2400)
+PANORAMA_STORED = (1000, 600)
 # The scenery's heights below are measured from this line, so that the field and the towns sit
 # in the middle band every screen shape can look at.
 HORIZON_LIFT = 240
 SCOPE = (2400, 2400)
+SCOPE_STORED = (1200, 1200)
 SCOPE_RADIUS = 360
 ENEMY = (90, 150)
 SKIN = (224, 172, 130, 255)
@@ -220,8 +225,9 @@ def main(argv):
         return 2
     res = os.path.join(argv[1], "res", "minigames")
     try:
-        placeholder.save_png(panorama(os.path.join(res, "minigame5.csb")), os.path.join(res, "mg5_panorama.png"))
-        placeholder.save_png(scope(), os.path.join(res, "mg5_aim_2.png"))
+        view = panorama(os.path.join(res, "minigame5.csb")).resize(PANORAMA_STORED, resample=Image.BOX)
+        placeholder.save_png(view, os.path.join(res, "mg5_panorama.png"))
+        placeholder.save_png(scope().resize(SCOPE_STORED, resample=Image.BOX), os.path.join(res, "mg5_aim_2.png"))
         placeholder.save_png(hand(), os.path.join(res, "mg5_hand.png"))
         sheet(os.path.join(res, "minigame5.plist"))
     except (OSError, ET.ParseError, placeholder.ArtError) as e:

@@ -146,6 +146,7 @@ TEST_F(EnemyTest, AnEnemyHeldOnlyByItsHidingPlaceIsFreedInItsOwnFallsEnd) {
 
 TEST_F(EnemyTest, AskingForTheCurrentActionAgainDoesNotRestartIt) {
     MiniGameFiveEnemy* enemy = placeEnemy();
+    const ke::RefPtr<MiniGameFiveEnemy> watch(enemy);  // to look at it after it has left
     harness.frames(1);
     harness.seconds(0.45);
     ASSERT_EQ(enemy->getSpriteFrame(), frame(14));
