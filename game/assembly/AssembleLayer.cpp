@@ -165,6 +165,16 @@ void AssembleLayer::onTouchEnded(ke::Touch*) {
     accept(part, partBox, outlineBox);
 }
 
+void AssembleLayer::onTouchCancelled(ke::Touch*) {
+    ke::Sprite* part = std::exchange(selectedPart, nullptr);
+    if (!part) {
+        return;
+    }
+    if (ke::Node* outline = getTargetPart(part->getName())) {
+        outline->setOpacity(kLooseOutlineOpacity);
+    }
+}
+
 void AssembleLayer::accept(ke::Sprite* part, const ke::Rect& partBox, const ke::Rect& outlineBox) {
     const float scale = part->getScaleX();
     const ke::Vec2 slide(outlineBox.getMidX() - partBox.getMidX(), outlineBox.getMidY() - partBox.getMidY());

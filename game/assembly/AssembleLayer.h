@@ -36,6 +36,9 @@ class AssembleLayer : public ke::Layer {
     bool onTouchBegan(ke::Touch* touch) override;
     void onTouchMoved(ke::Touch* touch) override;
     void onTouchEnded(ke::Touch* touch) override;
+    // The system took the finger away (the app went to the background): the part stays where it
+    // is, loose, and its outline goes faint again.
+    void onTouchCancelled(ke::Touch* touch) override;
 
     virtual AssembleDelegator* getDelegator() const { return delegator; }
     virtual void setDelegator(AssembleDelegator* owner) { delegator = owner; }

@@ -104,7 +104,9 @@ bool AssemblePreviewLayer::onChildrenEnumarate(ke::Node* piece) {
 
 void AssemblePreviewLayer::onEntranceFinished() {
     ke::Layer::onEntranceFinished();
-    std::srand(static_cast<unsigned>(std::fmod(std::floor(ke::Director::get().getTime()), 4294967296.0)));
+    // Seeded from the clock in whole seconds, so each visit bursts a little differently.
+    const double seconds = std::floor(ke::Director::get().getTime());
+    std::srand(seconds >= 0 && seconds < 4294967296.0 ? static_cast<unsigned>(seconds) : 0u);
     for (int i = static_cast<int>(pieces.size()) - 1; i >= 0; --i) {
         explode(pieces[i].get(), i);
     }

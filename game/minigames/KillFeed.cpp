@@ -36,14 +36,14 @@ void showNumber(ke::Node* node, int value) {
 
 namespace killfeed {
 
-ke::Node* createItem(bool headShot, int bonus) {
+ke::Widget* createItem(bool headShot, int bonus) {
     ke::Node* root = ke::SceneFile::createNode(kSceneItem);
     if (!root) {
         return nullptr;
     }
-    ke::Node* panel = root->getChildByName(kChildPanel);
+    auto* panel = root->getChildByName<ke::Widget>(kChildPanel);
     if (!panel) {
-        ke::log("%s: no %s; the kill feed stays empty", kSceneItem, kChildPanel);
+        ke::log("%s: no layout \"%s\"; the kill is not shown in the feed", kSceneItem, kChildPanel);
         return nullptr;
     }
     if (!headShot) {

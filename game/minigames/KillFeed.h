@@ -5,6 +5,7 @@
 namespace ke {
 class ListView;
 class Node;
+class Widget;
 }  // namespace ke
 
 namespace killfeed {
@@ -13,7 +14,7 @@ constexpr int kMostItems = 7;
 
 // One panel of the item scene file, taken out of it (autoreleased); null, with one log line, when
 // the file or its panel is missing.
-ke::Node* createItem(bool headShot, int bonus);
+ke::Widget* createItem(bool headShot, int bonus);
 // Appends item, first dropping the oldest one when the feed is full. Null list or item: nothing.
 void append(ke::ListView* list, ke::Node* item);
 // Drops the oldest item, if any.

@@ -464,7 +464,7 @@ void MiniGameFive::showBanner() {
     addChild(banner, 2);
 }
 
-ke::Node* MiniGameFive::createMsgItem(bool headShot, int bonus) {
+ke::Widget* MiniGameFive::createMsgItem(bool headShot, int bonus) {
     return killfeed::createItem(headShot, bonus);
 }
 

@@ -83,7 +83,7 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
     void showDirArrowAction(int direction);
     void playShootSound();
     void playMissSound();
-    ke::Node* createMsgItem(bool headShot, int bonus);
+    ke::Widget* createMsgItem(bool headShot, int bonus);
     static int getRandom(int low, int high);
 
     // --- what the player's game stands at

@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "game/assembly/AssembleScene.h"
 #include "game/minigames/MiniGameFive.h"
+#include "game/minigames/MiniGameFour.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
 #include "game/minigames/MiniGameTwo.h"
@@ -60,8 +61,7 @@ ke::Scene* buildScene(int id) {
         case kMiniGameTwo:
             return MiniGameTwo::createScene();
         case kMiniGameFour:
-            // Wired when mini game four lands: MiniGameFour::createScene().
-            return nullptr;
+            return MiniGameFour::createScene();
         case kMiniGameFive:
             return MiniGameFive::createScene();
         default:

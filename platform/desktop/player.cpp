@@ -54,7 +54,8 @@ PlayOutcome ScriptPlayer::play(const Script& script) {
             break;
         }
     }
-    outcome.shots = shots_;
+    outcome.shots = static_cast<int>(shotFiles_.size());
+    outcome.shotFiles = shotFiles_;
     return outcome;
 }
 
@@ -220,7 +221,7 @@ std::string ScriptPlayer::shoot(const std::string& name) {
     if (!camera_->shoot(path, &fault)) {
         return "shot: cannot write " + path + ": " + fault;
     }
-    ++shots_;
+    shotFiles_.push_back(path);
     transcript_.add("shot", path);
     return {};
 }

@@ -2,6 +2,7 @@
 // Plays a script against a launched game on the virtual clock, through the same harness the tests
 // use, so a script and a test step the game the same way.
 #include <string>
+#include <vector>
 
 #include "engine/testing/harness.h"
 #include "platform/desktop/screenshot.h"
@@ -14,6 +15,7 @@ struct PlayOutcome {
     int status = 0;       // 0 every expectation held; 1 one failed (message says where and why)
     std::string message;  // "tour.ks:12: ..." when status is not 0
     int shots = 0;        // screenshots written
+    std::vector<std::string> shotFiles;  // their paths, in the order they were taken
 };
 
 class ScriptPlayer {
@@ -38,7 +40,7 @@ class ScriptPlayer {
     ScreenCamera* camera_;
     std::string shotsDir_;
     bool shotsDirReady_ = false;
-    int shots_ = 0;
+    std::vector<std::string> shotFiles_;
 };
 
 }  // namespace desktop

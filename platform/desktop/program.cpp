@@ -20,6 +20,7 @@
 #include "engine/base/files.h"
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
+#include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/player.h"
 #include "platform/desktop/screenshot.h"
@@ -39,6 +40,10 @@ constexpr int kFine = 0;
 constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
 constexpr const char* kWindowShot = "window.png";
+constexpr const char* kContactSheet = "contact-sheet.png";
+constexpr const char* kLabelFont = "fonts/lintsec_.ttf";
+// Labels still read on a checkout whose game font has not been laid yet.
+constexpr const char* kFallbackLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 int complain(int status, const std::string& message) {
     std::fprintf(stderr, "kestrine: %s\n", message.c_str());
@@ -164,21 +169,45 @@ PlayOutcome playHeadless(Session& session, Transcript& transcript, const Options
         std::string fault;
         camera = ScreenCamera::create(ke::Director::get().getFrameSize(), &fault);
         if (!camera) {
-            return {kFailed, "cannot make a frame for screenshots: " + fault, 0};
+            return {kFailed, "cannot make a frame for screenshots: " + fault, 0, {}};
         }
     }
     ScriptPlayer player(session.harness(), transcript, camera.get(), options.shots);
     return player.play(*script);
 }
 
+std::filesystem::path shownPath(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute;
+}
+
 void tellWhereTheShotsWent(int shots, const std::string& folder) {
     if (shots == 0) {
         return;
     }
-    std::error_code error;
-    const std::filesystem::path where = std::filesystem::absolute(folder, error);
     std::fprintf(stderr, "kestrine: %d screenshot%s in %s\n", shots, shots == 1 ? "" : "s",
-                 (error ? std::filesystem::path(folder) : where).c_str());
+                 shownPath(folder).c_str());
+}
+
+// Every screenshot of the run on one sheet in the same folder, labelled with its name.
+void writeTheContactSheet(const std::vector<std::string>& shotFiles, const std::string& folder) {
+    std::vector<SheetShot> shots;
+    for (const std::string& file : shotFiles) {
+        shots.push_back({file, std::filesystem::path(file).stem().string()});
+    }
+    std::string font = ke::Files::get().resolve(kLabelFont);
+    if (font.empty()) {
+        font = kFallbackLabelFont;
+    }
+    const std::filesystem::path sheet = std::filesystem::path(folder) / kContactSheet;
+    std::string fault;
+    if (!writeContactSheet(shots, font, sheet.string(), &fault)) {
+        std::fprintf(stderr, "kestrine: no contact sheet: cannot write %s: %s\n", sheet.c_str(),
+                     fault.c_str());
+        return;
+    }
+    std::fprintf(stderr, "kestrine: contact sheet of every screen in %s\n", shownPath(sheet).c_str());
 }
 
 // A script and the settings stored before the launch that plays it.
@@ -292,6 +321,7 @@ int runProgram(const std::vector<std::string>& args) {
 
     int status = kFine;
     PlayOutcome played;
+    std::vector<std::string> shotFiles;
     for (const Leg& leg : legs) {
         config.sets = options.sets;
         config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
@@ -313,6 +343,7 @@ int runProgram(const std::vector<std::string>& args) {
             const int before = played.shots;
             played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
             played.shots += before;
+            shotFiles.insert(shotFiles.end(), played.shotFiles.begin(), played.shotFiles.end());
             status = played.status;
         }
         if (status != kFine) {
@@ -321,6 +352,9 @@ int runProgram(const std::vector<std::string>& args) {
     }
     std::fflush(stdout);
     tellWhereTheShotsWent(played.shots, options.shots);
+    if (options.autoplay && !shotFiles.empty()) {
+        writeTheContactSheet(shotFiles, options.shots);
+    }
     if (!played.message.empty()) {
         complain(status, played.message);
     }

@@ -10,6 +10,7 @@
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/core/sprite.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/text.h"
 #include "platform/desktop/screenshot.h"
@@ -290,6 +291,31 @@ TEST_F(Drawing, ATurnedRectangleIsFilledAsTurned) {
     EXPECT_NEAR(mixed.r, 127, 2);
     EXPECT_NEAR(mixed.b, 128, 2);
     EXPECT_EQ(at(100 + 20, 50 + 20), kRed);  // across from it
+}
+
+// The workbench's bench is a JPEG: the engine sizes it from its header and the frame shows it as it
+// shows a PNG (within what the JPEG's compression leaves of each colour).
+TEST_F(Drawing, AJpegIsSizedFromItsHeaderAndDrawnLikeAPng) {
+    IMG_Init(IMG_INIT_JPG);
+    const std::string jpeg = dir_ / "quarters.jpg";
+    SDL_Surface* decoded = IMG_Load(quarters_.c_str());
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(IMG_SaveJPG(decoded, jpeg.c_str(), 100), 0) << IMG_GetError();
+    SDL_FreeSurface(decoded);
+    ke::Size size;
+    ASSERT_TRUE(ke::PictureInfo::sizeOf(jpeg, &size));
+    EXPECT_EQ(size, ke::Size(40, 20));
+
+    ke::PictureDraw draw = quarters();
+    draw.picture = jpeg;
+    frame([&](ke::Renderer& r) { r.drawPicture(draw); });
+    const std::vector<Rgb> expected = {kRed, kGreen, kBlue, kWhite};
+    const std::vector<Rgb> shown = quartersShown();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(shown[i].r, expected[i].r, 24) << i;
+        EXPECT_NEAR(shown[i].g, expected[i].g, 24) << i;
+        EXPECT_NEAR(shown[i].b, expected[i].b, 24) << i;
+    }
 }
 
 TEST_F(Drawing, EachPictureFileIsDecodedOnceAndAMissingOneReportedOnce) {

@@ -326,6 +326,13 @@ TEST(Program, TheTourEndsWithTheBadgeOfAPlayerWhoAssembledTheGun) {
     EXPECT_GT(find(lines, "gotoTovikProtal", badge), badge) << run.out;
     EXPECT_EQ(find(lines, "gotoTovikProtal"), find(lines, "gotoTovikProtal", badge)) << run.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "shots/13-menu-badge.png"));
+    // Both legs' screenshots on one sheet beside them: four cells of 400 points to a row.
+    EXPECT_NE(run.err.find("contact sheet of every screen in " + (dir / "shots/contact-sheet.png")),
+              std::string::npos)
+        << run.err;
+    const Picture sheet = readPng(dir / "shots/contact-sheet.png");
+    EXPECT_EQ(sheet.width, 12 + 4 * (400 + 12));
+    EXPECT_GT(sheet.colours, 1000u);
 }
 
 TEST(Program, StoredSettingsAreSetBeforeLaunchAndKept) {

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/files.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
+#include "engine/core/scene.h"
 #include "engine/testing/harness.h"
+#include "game/assembly/AssembleLayer.h"
 #include "platform/desktop/window.h"
 
 namespace desktop {
@@ -103,6 +106,36 @@ TEST_F(WindowInputTest, MinimisingIsTheBackgroundAndCancelsAHeldTouch) {
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 738));
     EXPECT_EQ(application.calls, (std::vector<std::string>{"background", "foreground"}));
     EXPECT_EQ(touches, (std::vector<std::string>{"began 10,10", "cancelled 10,10", "began 30,30"}));
+}
+
+// The workbench in a window: the mouse picks a part up, drags it and puts it in its place.
+TEST_F(WindowInputTest, AMouseDragPutsAWorkbenchPartInPlace) {
+    ke::Files& files = ke::Files::get();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    files.setSearchPaths({"res", "res/ui"});
+    ke::Scene* scene = ke::Scene::create();
+    AssembleLayer* step = AssembleLayer::create("assemble/assemble_step_2.csb", nullptr);
+    ASSERT_NE(step, nullptr);
+    scene->addChild(step);
+    harness.run(scene);
+    harness.seconds(0.6);  // the parts come up into the tray
+    ASSERT_EQ(step->getParts().size(), 2u);
+    const std::string name = step->getParts().front()->getName();
+    const ke::Vec2 from = ke::testing::Harness::centreOf(step->getParts().front().get());
+    const ke::Vec2 to = ke::testing::Harness::centreOf(step->getTargetPart(name));
+    // Window pixels of the 1024x768 frame, y down.
+    const auto x = [](const ke::Vec2& p) { return static_cast<int>(p.x); };
+    const auto y = [](const ke::Vec2& p) { return 768 - static_cast<int>(p.y); };
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x(from), y(from)));
+    for (int i = 1; i <= 5; ++i) {
+        harness.frames(1);
+        const ke::Vec2 at = from + (to - from) * (static_cast<float>(i) / 5);
+        input.handle(mouseMotion(x(at), y(at)));
+    }
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x(to), y(to)));
+    files.setSearchPaths(paths);
+    EXPECT_EQ(step->getParts().size(), 1u) << name << " was not put in";
+    EXPECT_EQ(step->getTargetPart(name)->getOpacity(), AssembleLayer::kLitOutlineOpacity);
 }
 
 TEST_F(WindowInputTest, ClosingTheWindowQuits) {

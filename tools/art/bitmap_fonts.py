@@ -41,7 +41,7 @@ def build(fnt_path, height, colour, characters):
         lines.append(f"char id={ord(ch)} x={x} y={GUTTER} width={width} height={height} xoffset=0 yoffset=0 "
                      f"xadvance={width + stroke}")
         x += width + GUTTER
-    placeholder.save_png(picture, os.path.splitext(fnt_path)[0] + ".png")
+    placeholder.save_picture(picture, os.path.splitext(fnt_path)[0] + ".png")
     with open(fnt_path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
     return picture.size

@@ -81,14 +81,14 @@ def build(listing, plist_path):
         name, size, shape, fill = placeholder.parse_frame_row(listing, number, fields)
         if name in drawn:
             raise placeholder.ArtError(f"{listing}:{number}: frame {name!r} listed twice")
-        drawn[name] = (size, placeholder.draw_placeholder(size, shape, fill, label))
+        drawn[name] = (size, placeholder.draw_row(name, size, shape, fill, label))
     frames = [(name, size) for name, (size, _) in drawn.items()]
     places, sheet_size = pack(frames)
     sheet = Image.new("RGBA", sheet_size, (0, 0, 0, 0))
     for name, (_, image) in drawn.items():
         sheet.paste(image, places[name])
     picture_path = os.path.splitext(plist_path)[0] + ".png"
-    placeholder.save_png(sheet, picture_path)
+    placeholder.save_picture(sheet, picture_path)
     with open(plist_path, "w", encoding="utf-8", newline="\n") as f:
         f.write(plist_text(os.path.basename(picture_path), frames, places))
     return len(frames), sheet_size

@@ -22,8 +22,8 @@ def main(argv):
             path, size, shape, fill = placeholder.parse_frame_row(listing, number, fields)
             if os.path.isabs(path) or ".." in path.split("/"):
                 raise placeholder.ArtError(f"{listing}:{number}: path {path!r} must stay under the output root")
-            image = placeholder.draw_placeholder(size, shape, fill, label)
-            placeholder.save_png(image, os.path.join(root, path))
+            image = placeholder.draw_row(path, size, shape, fill, label)
+            placeholder.save_picture(image, os.path.join(root, path))
             print(f"picture {path} {size[0]}x{size[1]}")
     except (OSError, placeholder.ArtError) as e:
         print(f"pictures: {e}", file=sys.stderr)

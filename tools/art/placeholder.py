@@ -9,8 +9,11 @@ import os
 
 from PIL import Image, ImageDraw, ImageFont
 
+import figures
+
 FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-SHAPES = ("box", "round", "pill", "circle", "ring", "target", "broken", "label")
+# The drawn figures (soldier poses, gun hand, ...) of figures.py count as shapes too.
+SHAPES = ("box", "round", "pill", "circle", "ring", "target", "broken", "label", "look") + figures.SHAPES
 
 
 class ArtError(Exception):
@@ -107,6 +110,11 @@ def _crack(draw, w, h, line):
 
 def draw_placeholder(size, shape, fill, label):
     """An RGBA picture of the shape in the colour with the label centred on it."""
+    if shape in figures.SHAPES:
+        try:
+            return figures.draw(size, shape, fill, label)
+        except ValueError as e:
+            raise ArtError(str(e)) from None
     w, h = size
     image = Image.new("RGBA", size, (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
@@ -151,6 +159,22 @@ def draw_placeholder(size, shape, fill, label):
     return image
 
 
-def save_png(image, path):
+def draw_row(name, size, shape, fill, label):
+    """The picture of one list row: its finished look (looks.py) or the flat stand-in."""
+    if shape == "look":
+        import looks  # the looks need the icon set; lists of stand-ins alone do not
+        return looks.draw(name, size, fill, label)
+    return draw_placeholder(size, shape, fill, label)
+
+
+def save_picture(image, path):
+    """PNG, or JPEG (no transparency, fixed quality, no metadata) for a .jpg path."""
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    image.save(path, format="PNG", optimize=False)
+    if path.lower().endswith((".jpg", ".jpeg")):
+        image.convert("RGB").save(path, format="JPEG", quality=86, optimize=False, progressive=False)
+    else:
+        image.save(path, format="PNG", optimize=False)
+
+
+def save_png(image, path):
+    save_picture(image, path)

@@ -8,7 +8,10 @@ Each row: path kind seconds pitch-Hz. ".wav" files are written directly (16-bit 
 ships them as real MP3. Noise is drawn from a generator seeded by the path, so every run writes
 the same samples.
 
-Kinds: click (a short blip), shot (a noise burst on a low thump), beep (a plain tone), chime (two
+Kinds: the finished effects and music loops of effects.py (gunshot, dryfire, reload, ricochet,
+impact, hurt, buzz, snap, explosion, grenade, alarm, ding, button, countdown, whoosh_past;
+loop_menu and loop_battle, whose pitch sets the key), and the plain stand-ins for a sound not made
+yet: click (a short blip), shot (a noise burst on a low thump), beep (a plain tone), chime (two
 rising notes), clunk (a low knock), whoosh (filtered noise sweeping), bang (a long noisy blast),
 music (a looping arpeggio over four chords; the pitch sets the key).
 """
@@ -23,9 +26,16 @@ import sys
 import tempfile
 import wave
 
+import effects
+
 RATE = 22050
 MUSIC_RATE = 44100
-KINDS = ("click", "shot", "beep", "chime", "clunk", "whoosh", "bang", "music")
+KINDS = ("click", "shot", "beep", "chime", "clunk", "whoosh", "bang", "music") + tuple(effects.EFFECTS) + tuple(
+    effects.MUSIC)
+# How loud each finished sound is against the loudest (a shot): a button's pop or a beep should
+# not startle.
+LEVELS = {"button": 0.45, "countdown": 0.55, "dryfire": 0.7, "alarm": 0.5, "ding": 0.6, "snap": 0.7,
+          "whoosh_past": 0.6, "loop_menu": 0.6, "loop_battle": 0.6}
 
 
 class SoundError(Exception):
@@ -41,6 +51,10 @@ def envelope(i, n, attack=0.005, rate=RATE):
 
 def synth(kind, seconds, pitch, seed):
     rng = random.Random(seed)
+    if kind in effects.EFFECTS:
+        return effects.EFFECTS[kind](seconds, pitch, rng, RATE), RATE
+    if kind in effects.MUSIC:
+        return effects.MUSIC[kind](seconds, pitch, rng, MUSIC_RATE), MUSIC_RATE
     rate = MUSIC_RATE if kind == "music" else RATE
     n = max(1, int(seconds * rate))
     out = []
@@ -82,10 +96,10 @@ def synth(kind, seconds, pitch, seed):
     return out, rate
 
 
-def write_wav(path, samples, rate):
+def write_wav(path, samples, rate, level=1.0):
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
     peak = max(1e-9, max(abs(s) for s in samples))
-    scale = 0.9 * 32767 / peak
+    scale = 0.9 * level * 32767 / peak
     frames = b"".join(struct.pack("<h", int(round(s * scale))) for s in samples)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
@@ -137,11 +151,12 @@ def main(argv):
             for name, kind, seconds, pitch in read_list(listing):
                 samples, rate = synth(kind, seconds, pitch, seed=name)
                 target = os.path.join(root, name)
+                level = LEVELS.get(kind, 1.0)
                 if name.endswith(".wav"):
-                    write_wav(target, samples, rate)
+                    write_wav(target, samples, rate, level)
                 else:
                     wav = os.path.join(scratch, "take.wav")
-                    write_wav(wav, samples, rate)
+                    write_wav(wav, samples, rate, level)
                     encode_mp3(wav, target)
                 print(f"sound {name} {kind} {seconds:g}s")
     except (OSError, subprocess.CalledProcessError, SoundError) as e:

@@ -88,6 +88,22 @@ TEST_F(StepTest, APartFollowsTheFingerFromWhereItWasTakenAndItsOutlineLightsWhil
 
 // Parts and outlines are 140 points square; the part is dropped with its outline `gap` points from
 // the outline's, to the left or below. Each box is widened by 5 points, so 10 points still touch.
+TEST_F(StepTest, AFingerTakenAwayByTheSystemLeavesThePartLooseWhereItWasAndItsOutlineFaint) {
+    const std::string file = writeFile("cancel.csb", stepText({part("part_a", {300, 300}, {500, 300})}));
+    AssembleLayer* layer = showStep(file);
+    ASSERT_NE(layer, nullptr);
+    harness.press({300, 300});
+    harness.move({480, 300});  // over its outline, but not let go there
+    harness.cancel({480, 300});
+    harness.seconds(1);
+    EXPECT_EQ(layer->getSelected(), nullptr);
+    EXPECT_EQ(layer->getTargetPart("part_a")->getOpacity(), AssembleLayer::kLooseOutlineOpacity);
+    ASSERT_EQ(layer->getParts().size(), 1u);
+    EXPECT_EQ(layer->getParts().front()->getPosition(), ke::Vec2(480, 300));
+    drag({480, 300}, {500, 300});
+    EXPECT_TRUE(layer->getParts().empty()) << "it can be taken again and put in";
+}
+
 TEST_F(StepTest, ADropFitsWhenTheWidenedBoxesOverlapOrTouch) {
     const ke::Vec2 outlineAt(600, 400);
     const struct {

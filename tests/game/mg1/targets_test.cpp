@@ -104,9 +104,12 @@ TEST_F(TargetsTest, ATargetGetsTwentyTriesAtAFreeSpotAndIsDroppedAfterThem) {
     ke::Sprite* blocker = game->getTargets()[0].get();
     blocker->setPosition(450, 448);
     blocker->setScale(3.6f);
-    // Its keep-out box, a fifth of its size either way in its own (grown) space: 22 * 3.6^2 points
-    // wide and 30 * 3.6^2 high on either side, so x from 165 to 735 and every y a target can get.
-    constexpr float kBlockedBelow = 735;
+    // Its keep-out box, a fifth of its size either way in its own (grown) space: a fifth of its
+    // picture's width times 3.6^2 on either side (x from 165 to 735 for a 110-point-wide picture),
+    // and with any picture at least 90 points high every y a target can get.
+    const ke::Size picture = blocker->getContentSize();
+    ASSERT_GE(picture.height, 90);
+    const float kBlockedBelow = 450 + picture.width / 5 * 3.6f * 3.6f;
     constexpr float kMargin = 5;
     const float width = ke::Director::get().getVisibleSize().width;
     auto candidateX = [width] { return float((width + 4 * width * (double(std::rand()) / RAND_MAX)) / 6); };
