@@ -8,18 +8,13 @@ namespace ke {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    ++referenceCount_;
-}
-
-void Ref::release() {
+void Ref::releaseLast() {
     if (referenceCount_ == 0) {
         log("ref: release of an object that has no reference left (ignored)");
         return;
     }
-    if (--referenceCount_ == 0) {
-        delete this;
-    }
+    referenceCount_ = 0;
+    delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -17,9 +17,16 @@ class Ref {
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
+    // Inline: a frame of actions retains and releases every animated node and its action.
+    void retain() { ++referenceCount_; }
     // Drops one reference; destroys the object when none is left.
-    void release();
+    void release() {
+        if (referenceCount_ > 1) {
+            --referenceCount_;
+        } else {
+            releaseLast();
+        }
+    }
     // Gives one reference to the current autorelease pool, to be dropped when it drains.
     Ref* autorelease();
 
@@ -29,6 +36,8 @@ class Ref {
     Ref() = default;
 
   private:
+    void releaseLast();
+
     uint32_t referenceCount_ = 1;
 };
 

@@ -1,12 +1,116 @@
 #include "engine/core/action.h"
 
-#include <unordered_map>
-#include <vector>
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/core/node.h"
 
 namespace ke {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOrdinaryHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOrdinaryHeap = true;
+#else
+constexpr bool kOrdinaryHeap = false;
+#endif
+#else
+constexpr bool kOrdinaryHeap = false;
+#endif
+
+// Sizes are rounded up to the grain; anything larger than kLargest comes from the heap.
+constexpr size_t kGrain = 8;
+constexpr size_t kLargest = 256;
+constexpr size_t kBlockBytes = 256 * 1024;
+
+struct Pool {
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    size_t block = 0;                         // the block being filled
+    size_t used = 0;                          // bytes of it handed out
+    void* freed[kLargest / kGrain + 1] = {};  // per size, blocks freed, each pointing to the next
+    size_t live = 0;
+
+    void* take(size_t size) {
+        if (blocks.empty() || used + size > kBlockBytes) {
+            if (!blocks.empty()) {
+                ++block;
+            }
+            if (block == blocks.size()) {
+                blocks.emplace_back(new std::byte[kBlockBytes]);
+            }
+            used = 0;
+        }
+        void* p = blocks[block].get() + used;
+        used += size;
+        return p;
+    }
+    void startAfresh() {
+        std::fill(std::begin(freed), std::end(freed), nullptr);
+        block = 0;
+        used = 0;
+    }
+};
+
+Pool& pool() {
+    // Never destroyed: actions released during static destruction still come back to it.
+    static Pool* const kPool = new Pool();
+    return *kPool;
+}
+
+size_t grainsOf(size_t bytes) {
+    return std::max<size_t>(1, (bytes + kGrain - 1) / kGrain);
+}
+
+}  // namespace
+
+void* ActionMemory::allocate(size_t bytes) {
+    if (kOrdinaryHeap || bytes > kLargest) {
+        return ::operator new(bytes);
+    }
+    const size_t grains = grainsOf(bytes);
+    Pool& p = pool();
+    ++p.live;
+    if (void* reused = p.freed[grains]) {
+        p.freed[grains] = *static_cast<void**>(reused);
+        return reused;
+    }
+    return p.take(grains * kGrain);
+}
+
+void ActionMemory::free(void* ptr, size_t bytes) {
+    if (!ptr) {
+        return;
+    }
+    if (kOrdinaryHeap || bytes > kLargest) {
+        ::operator delete(ptr);
+        return;
+    }
+    const size_t grains = grainsOf(bytes);
+    Pool& p = pool();
+    *static_cast<void**>(ptr) = p.freed[grains];
+    p.freed[grains] = ptr;
+    if (--p.live == 0) {
+        p.startAfresh();
+    }
+}
+
+bool ActionMemory::isPooled() {
+    return !kOrdinaryHeap;
+}
+
+void* Action::operator new(size_t bytes) {
+    return ActionMemory::allocate(bytes);
+}
+
+void Action::operator delete(void* p, size_t bytes) {
+    ActionMemory::free(p, bytes);
+}
 
 void Action::startWithTarget(Node* target) {
     target_ = target;
@@ -24,247 +128,215 @@ const char* nameOf(const Node* node) {
     return node ? node->getName().c_str() : "";
 }
 
-// The running actions, grouped by node in the order the nodes got their first action.
-//
+}  // namespace
+
 // A step may stop its own action or others, run new ones, remove its node or replace the scene.
-// So while the frame's pass runs nothing moves in memory: a removed action leaves an empty slot,
+// So while the frame's pass runs no row loses its index: a removed action leaves an empty slot,
 // a node that lost its last action is only marked gone, and both are swept away after the pass.
 // Actions added during the pass take their first step in the next frame, like an action run from
 // a touch or a timer.
-class ActionTable final : public ActionManager {
-  public:
-    ~ActionTable() override;
 
-    void addAction(Action* action, Node* target, bool paused) override;
-    void removeAction(Action* action) override;
-    void removeAllActionsFromTarget(Node* target) override;
-    void removeActionByTag(int tag, Node* target) override;
-    Action* getActionByTag(int tag, const Node* target) const override;
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
-    void pauseTarget(Node* target) override;
-    void resumeTarget(Node* target) override;
-    void removeAllActions() override;
-    void update(float dt) override;
+void ActionManager::Row::push(const Slot& slot) {
+    if (slots == 0) {
+        first = slot;
+    } else {
+        more.push_back(slot);
+    }
+    ++slots;
+}
 
-  private:
-    struct Slot {
-        Action* action = nullptr;  // retained; null once removed
-        uint64_t addedInPass = 0;  // the pass it was added in (0: between passes)
-    };
-    struct Entry {
-        Node* target = nullptr;  // not retained; never touched once the entry is gone
-        std::vector<Slot> slots;
-        size_t live = 0;
-        bool paused = false;
-        bool gone = false;   // no action left: no longer found by its node
-        bool holes = false;  // some slots are empty
-    };
+void ActionManager::Row::dropEmptySlots() {
+    size_t kept = 0;
+    for (size_t j = 0; j < slots; ++j) {
+        if (slot(j).action) {
+            slot(kept++) = slot(j);
+        }
+    }
+    slots = static_cast<uint32_t>(kept);
+    if (kept == 0) {
+        first = {};
+    }
+    more.resize(kept > 0 ? kept - 1 : 0);
+    holes = false;
+}
 
-    Entry* find(const Node* target) const;
-    Entry* entryFor(Node* target, bool paused);
-    void removeSlot(Entry* entry, size_t index);
-    void removeAllFrom(Entry* entry);
-    // Between passes a removal tidies up at once; during a pass (or while a removal is walking
-    // the table) it waits for the sweep.
-    void settle(Entry* entry);
-    void sweep();
-    void sweepIfIdle();
+ActionManager::ActionManager() = default;
 
-    std::vector<Entry*> entries_;
-    std::unordered_map<const Node*, Entry*> byTarget_;
-    std::vector<Entry*> spare_;  // emptied entries kept with their slot storage
-    uint64_t pass_ = 0;
-    bool updating_ = false;
-    int walking_ = 0;  // passes and removals in progress: nothing may move in memory
-    bool needsSweep_ = false;
-};
-
-ActionTable::~ActionTable() {
+ActionManager::~ActionManager() {
     // The engine is going away: the nodes may be gone already, so the actions are let go without
     // a last stop.
-    for (Entry* entry : entries_) {
-        for (const Slot& slot : entry->slots) {
-            if (slot.action) {
-                slot.action->release();
+    for (Row& row : rows_) {
+        for (size_t j = 0; j < row.slots; ++j) {
+            if (Action* action = row.slot(j).action) {
+                action->release();
             }
         }
-        delete entry;
-    }
-    for (Entry* entry : spare_) {
-        delete entry;
     }
 }
 
-ActionTable::Entry* ActionTable::find(const Node* target) const {
-    const auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? nullptr : it->second;
+ActionManager::Row* ActionManager::find(const Node* target) {
+    return target && target->actionRow_ != kNoRow ? &rows_[target->actionRow_] : nullptr;
 }
 
-ActionTable::Entry* ActionTable::entryFor(Node* target, bool paused) {
-    if (Entry* entry = find(target)) {
-        return entry;
+const ActionManager::Row* ActionManager::find(const Node* target) const {
+    return target && target->actionRow_ != kNoRow ? &rows_[target->actionRow_] : nullptr;
+}
+
+size_t ActionManager::rowFor(Node* target, bool paused) {
+    if (target->actionRow_ != kNoRow) {
+        return target->actionRow_;
     }
     sweepIfIdle();
-    Entry* entry = nullptr;
-    if (spare_.empty()) {
-        entry = new Entry();
-    } else {
-        entry = spare_.back();
-        spare_.pop_back();
-    }
-    entry->target = target;
-    entry->paused = paused;
-    entries_.push_back(entry);
-    byTarget_.emplace(target, entry);
-    return entry;
+    Row row;
+    row.target = target;
+    row.paused = paused;
+    rows_.push_back(std::move(row));
+    target->actionRow_ = static_cast<uint32_t>(rows_.size() - 1);
+    return target->actionRow_;
 }
 
-void ActionTable::addAction(Action* action, Node* target, bool paused) {
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
         log("actions: running %s ignored", action ? "an action on no node" : "a null action");
         return;
     }
-    if (Entry* running = find(action->getTarget())) {
-        for (const Slot& slot : running->slots) {
-            if (slot.action == action) {
-                log("actions: an action already running on node '%s' was run again (ignored)",
-                    nameOf(action->getTarget()));
-                return;
-            }
-        }
+    if (const auto running = runningOn_.find(action); running != runningOn_.end()) {
+        log("actions: an action already running on node '%s' was run again (ignored)",
+            nameOf(running->second));
+        return;
     }
-    Entry* entry = entryFor(target, paused);
+    const size_t row = rowFor(target, paused);
     action->retain();
-    entry->slots.push_back({action, updating_ ? pass_ : 0});
-    ++entry->live;
+    rows_[row].push({action, updating_ ? pass_ : 0});
+    ++rows_[row].live;
+    runningOn_.emplace(action, target);
     action->startWithTarget(target);
 }
 
-void ActionTable::removeSlot(Entry* entry, size_t index) {
-    Action* action = entry->slots[index].action;
-    entry->slots[index].action = nullptr;
-    entry->holes = true;
+void ActionManager::removeSlot(size_t index, size_t j) {
+    Row& row = rows_[index];
+    Action* action = row.slot(j).action;
+    row.slot(j).action = nullptr;
+    row.holes = true;
     needsSweep_ = true;
-    if (--entry->live == 0) {
-        const auto it = byTarget_.find(entry->target);
-        if (it != byTarget_.end() && it->second == entry) {
-            byTarget_.erase(it);
-        }
-        entry->gone = true;
+    runningOn_.erase(action);
+    if (--row.live == 0) {
+        row.target->actionRow_ = kNoRow;
+        row.gone = true;
     }
-    ++walking_;  // stop() and the action's destructor must not see the table move
+    ++walking_;  // stop() and the action's destructor must not see the rows move
     action->stop();
     action->release();
     --walking_;
 }
 
-void ActionTable::removeAllFrom(Entry* entry) {
+void ActionManager::removeAllFrom(size_t index) {
     // Re-reads the size: a stop() may run new actions on the same node.
     ++walking_;
-    for (size_t i = 0; i < entry->slots.size() && !entry->gone; ++i) {
-        if (entry->slots[i].action) {
-            removeSlot(entry, i);
+    for (size_t j = 0; j < rows_[index].slots && !rows_[index].gone; ++j) {
+        if (rows_[index].slot(j).action) {
+            removeSlot(index, j);
         }
     }
     --walking_;
 }
 
-void ActionTable::settle(Entry* entry) {
-    if (walking_ > 0 || entry->gone || !entry->holes) {
+void ActionManager::settle(size_t index) {
+    Row& row = rows_[index];
+    if (walking_ > 0 || row.gone || !row.holes) {
         return;
     }
-    std::erase_if(entry->slots, [](const Slot& slot) { return slot.action == nullptr; });
-    entry->holes = false;
+    row.dropEmptySlots();
 }
 
-void ActionTable::removeAction(Action* action) {
-    if (!action) {
-        return;
-    }
+void ActionManager::removeAction(Action* action) {
     // Found by address alone: a caller may still hold an action that ended and was freed, and
     // asking to stop it again must not read it.
-    for (Entry* entry : entries_) {
-        if (entry->gone) {
-            continue;
-        }
-        for (size_t i = 0; i < entry->slots.size(); ++i) {
-            if (entry->slots[i].action == action) {
-                removeSlot(entry, i);
-                settle(entry);
-                return;
-            }
-        }
-    }
-}
-
-void ActionTable::removeAllActionsFromTarget(Node* target) {
-    if (Entry* entry = find(target)) {
-        removeAllFrom(entry);
-        settle(entry);
-    }
-}
-
-void ActionTable::removeActionByTag(int tag, Node* target) {
-    if (tag == kNoTag) {
-        log("actions: stopping actions of node '%s' by the invalid tag %d ignored", nameOf(target), tag);
+    const auto running = runningOn_.find(action);
+    if (running == runningOn_.end()) {
         return;
     }
-    Entry* entry = find(target);
-    if (!entry) {
-        return;
-    }
-    for (size_t i = 0; i < entry->slots.size(); ++i) {
-        if (entry->slots[i].action && entry->slots[i].action->getTag() == tag) {
-            removeSlot(entry, i);
-            settle(entry);
+    const size_t index = running->second->actionRow_;
+    for (size_t j = 0; j < rows_[index].slots; ++j) {
+        if (rows_[index].slot(j).action == action) {
+            removeSlot(index, j);
+            settle(index);
             return;
         }
     }
 }
 
-Action* ActionTable::getActionByTag(int tag, const Node* target) const {
-    const Entry* entry = tag == kNoTag ? nullptr : find(target);
-    if (!entry) {
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (target && target->actionRow_ != kNoRow) {
+        const size_t index = target->actionRow_;
+        removeAllFrom(index);
+        settle(index);
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (tag == kNoTag) {
+        log("actions: stopping actions of node '%s' by the invalid tag %d ignored", nameOf(target), tag);
+        return;
+    }
+    if (!target || target->actionRow_ == kNoRow) {
+        return;
+    }
+    const size_t index = target->actionRow_;
+    for (size_t j = 0; j < rows_[index].slots; ++j) {
+        const Action* action = rows_[index].slot(j).action;
+        if (action && action->getTag() == tag) {
+            removeSlot(index, j);
+            settle(index);
+            return;
+        }
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    const Row* row = tag == kNoTag ? nullptr : find(target);
+    if (!row) {
         return nullptr;
     }
-    for (const Slot& slot : entry->slots) {
-        if (slot.action && slot.action->getTag() == tag) {
-            return slot.action;
+    for (size_t j = 0; j < row->slots; ++j) {
+        Action* action = row->slot(j).action;
+        if (action && action->getTag() == tag) {
+            return action;
         }
     }
     return nullptr;
 }
 
-size_t ActionTable::getNumberOfRunningActionsInTarget(const Node* target) const {
-    const Entry* entry = find(target);
-    return entry ? entry->live : 0;
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Row* row = find(target);
+    return row ? row->live : 0;
 }
 
-void ActionTable::pauseTarget(Node* target) {
-    if (Entry* entry = find(target)) {
-        entry->paused = true;
+void ActionManager::pauseTarget(Node* target) {
+    if (Row* row = find(target)) {
+        row->paused = true;
     }
 }
 
-void ActionTable::resumeTarget(Node* target) {
-    if (Entry* entry = find(target)) {
-        entry->paused = false;
+void ActionManager::resumeTarget(Node* target) {
+    if (Row* row = find(target)) {
+        row->paused = false;
     }
 }
 
-void ActionTable::removeAllActions() {
+void ActionManager::removeAllActions() {
     // Re-reads the size: a stop() may run new actions.
     ++walking_;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (!entries_[i]->gone) {
-            removeAllFrom(entries_[i]);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].gone) {
+            removeAllFrom(i);
         }
     }
     --walking_;
     sweepIfIdle();
 }
 
-void ActionTable::update(float dt) {
+void ActionManager::update(float dt) {
     if (updating_) {
         log("actions: a frame of actions was asked for from inside an action step (ignored)");
         return;
@@ -272,26 +344,32 @@ void ActionTable::update(float dt) {
     updating_ = true;
     ++walking_;
     ++pass_;
-    const size_t count = entries_.size();  // nodes that get their first action now wait a frame
+    const size_t count = rows_.size();  // nodes that get their first action now wait a frame
     for (size_t i = 0; i < count; ++i) {
-        Entry* entry = entries_[i];
-        if (entry->gone || entry->paused) {
+        // The rows ahead are on their way from memory when their turn comes, however far the
+        // heap put their nodes and actions from the table.
+        constexpr size_t kAhead = 8;
+        if (i + kAhead < count) {
+            __builtin_prefetch(rows_[i + kAhead].target);
+            __builtin_prefetch(rows_[i + kAhead].first.action);
+        }
+        if (rows_[i].gone || rows_[i].paused) {
             continue;
         }
         // A step may remove the node from its parent: it stays alive until its steps returned.
-        Node* target = entry->target;
+        Node* target = rows_[i].target;
         target->retain();
         // The node may leave the stage (pause) or lose its actions in the middle of its steps.
-        for (size_t j = 0; j < entry->slots.size() && !entry->paused && !entry->gone; ++j) {
-            const Slot slot = entry->slots[j];
+        for (size_t j = 0; j < rows_[i].slots && !rows_[i].paused && !rows_[i].gone; ++j) {
+            const Slot slot = rows_[i].slot(j);
             if (!slot.action || slot.addedInPass == pass_) {
                 continue;
             }
             Action* action = slot.action;
             action->retain();
             action->step(dt);
-            if (entry->slots[j].action == action && action->isDone()) {
-                removeSlot(entry, j);
+            if (rows_[i].slot(j).action == action && action->isDone()) {
+                removeSlot(i, j);
             }
             action->release();
         }
@@ -302,38 +380,30 @@ void ActionTable::update(float dt) {
     sweepIfIdle();
 }
 
-void ActionTable::sweepIfIdle() {
+void ActionManager::sweepIfIdle() {
     if (walking_ == 0 && needsSweep_) {
         sweep();
     }
 }
 
-void ActionTable::sweep() {
+void ActionManager::sweep() {
     needsSweep_ = false;
     size_t kept = 0;
-    for (Entry* entry : entries_) {
-        if (entry->gone) {
-            entry->slots.clear();
-            entry->live = 0;
-            entry->gone = false;
-            entry->holes = false;
-            entry->target = nullptr;
-            spare_.push_back(entry);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (row.gone) {
             continue;
         }
-        if (entry->holes) {
-            std::erase_if(entry->slots, [](const Slot& slot) { return slot.action == nullptr; });
-            entry->holes = false;
+        if (row.holes) {
+            row.dropEmptySlots();
         }
-        entries_[kept++] = entry;
+        if (kept != i) {
+            rows_[kept] = std::move(row);
+            rows_[kept].target->actionRow_ = static_cast<uint32_t>(kept);
+        }
+        ++kept;
     }
-    entries_.resize(kept);
-}
-
-}  // namespace
-
-std::unique_ptr<ActionManager> makeActionManager() {
-    return std::make_unique<ActionTable>();
+    rows_.resize(kept);
 }
 
 }  // namespace ke

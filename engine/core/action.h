@@ -2,7 +2,9 @@
 // Timed actions: values that change a node over a duration, composed into sequences, spawns and
 // repeats. Made by the factories of namespace act (actions.h), run with Node::runAction.
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/base/ref.h"
 
@@ -12,6 +14,10 @@ class Node;
 
 class Action : public Ref {
   public:
+    // Actions live in the engine's action memory (see ActionMemory below).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p, size_t bytes);
+
     // Binds the action to its node and restarts it from its beginning.
     virtual void startWithTarget(Node* target);
     // Called when the action ends or is stopped (no more steps).
@@ -33,29 +39,107 @@ class Action : public Ref {
 
   protected:
     Action() = default;
+    int tag_ = -1;            // first: it fills the room the reference count leaves
     Node* target_ = nullptr;  // not retained: the action manager ties the action to its node
-    int tag_ = -1;
+};
+
+// Where actions and their step lists live. A crowd's actions are made one sprite after another
+// and a frame steps them in the same order, so they are laid out in that order, packed with no
+// bookkeeping between them; a block freed is reused by the next of its size. Once every action
+// is gone (a screen replaced by the next) the memory is laid out afresh from its start, so a
+// heap used by earlier screens does not scatter the next screen's actions. Main thread only.
+// (The sanitizer builds use the ordinary heap, so that a use after free is still found.)
+class ActionMemory {
+  public:
+    static void* allocate(size_t bytes);
+    static void free(void* p, size_t bytes);
+    // False in the sanitizer builds.
+    static bool isPooled();
+};
+
+// For a composite's list of steps, next to the composite itself.
+template <typename T>
+struct ActionMemoryAllocator {
+    using value_type = T;
+    ActionMemoryAllocator() = default;
+    template <typename U>
+    ActionMemoryAllocator(const ActionMemoryAllocator<U>&) {}  // NOLINT: as the standard asks
+    T* allocate(size_t n) { return static_cast<T*>(ActionMemory::allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { ActionMemory::free(p, n * sizeof(T)); }
+    bool operator==(const ActionMemoryAllocator&) const { return true; }
 };
 
 // Every running action of every node. Actions of a node off the stage are paused. A node's
 // actions step in the order they were run; an action run during a frame's steps takes its first
 // step in the next frame. By tag means the first running action of the node with that tag.
+//
+// A frame walks one flat table, a row per animated node in the order the nodes got their first
+// action, so its cost per node stays the same from a hundred nodes to a hundred thousand. Each
+// node knows its row, and the table knows which node every running action runs on: stopping one
+// action or asking a node for its actions reads that node's row alone.
 class ActionManager {
   public:
-    virtual ~ActionManager() = default;
-    virtual void addAction(Action* action, Node* target, bool paused) = 0;
-    virtual void removeAction(Action* action) = 0;
-    virtual void removeAllActionsFromTarget(Node* target) = 0;
-    virtual void removeActionByTag(int tag, Node* target) = 0;
-    virtual Action* getActionByTag(int tag, const Node* target) const = 0;
-    virtual size_t getNumberOfRunningActionsInTarget(const Node* target) const = 0;
-    virtual void pauseTarget(Node* target) = 0;
-    virtual void resumeTarget(Node* target) = 0;
-    virtual void removeAllActions() = 0;
-    // Steps every running action by dt (called by the director each frame).
-    virtual void update(float dt) = 0;
-};
+    ActionManager();
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
 
-std::unique_ptr<ActionManager> makeActionManager();
+    void addAction(Action* action, Node* target, bool paused);
+    // Stops action wherever it runs; an action that is not running (ended, even freed) is
+    // nothing to stop and is not read.
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    void removeAllActions();
+    // Steps every running action by dt (called by the director each frame).
+    void update(float dt);
+
+  private:
+    struct Slot {
+        Action* action = nullptr;  // retained; null once removed
+        uint64_t addedInPass = 0;  // the pass it was added in (0: between passes)
+    };
+    // One node's actions. Most nodes run one action at a time: the first slot lives in the row.
+    struct Row {
+        Node* target = nullptr;  // not retained; never touched once the row is gone
+        Slot first;
+        std::vector<Slot> more;
+        uint32_t slots = 0;  // slots in use, empty ones included
+        uint32_t live = 0;
+        bool paused = false;
+        bool gone = false;   // no action left: no longer found by its node
+        bool holes = false;  // some slots are empty
+
+        Slot& slot(size_t j) { return j == 0 ? first : more[j - 1]; }
+        const Slot& slot(size_t j) const { return j == 0 ? first : more[j - 1]; }
+        void push(const Slot& slot);
+        void dropEmptySlots();
+    };
+    static constexpr uint32_t kNoRow = UINT32_MAX;
+
+    Row* find(const Node* target);
+    const Row* find(const Node* target) const;
+    size_t rowFor(Node* target, bool paused);
+    void removeSlot(size_t row, size_t index);
+    void removeAllFrom(size_t row);
+    // Between passes a removal tidies up at once; during a pass (or while a removal is walking
+    // the table) it waits for the sweep.
+    void settle(size_t row);
+    void sweep();
+    void sweepIfIdle();
+
+    // The rows may move in memory while a step runs (a step may give a new node its first
+    // action): they are always reached by their index.
+    std::vector<Row> rows_;
+    std::unordered_map<const Action*, Node*> runningOn_;
+    uint64_t pass_ = 0;
+    bool updating_ = false;
+    int walking_ = 0;  // passes and removals in progress: no row may lose its index
+    bool needsSweep_ = false;
+};
 
 }  // namespace ke

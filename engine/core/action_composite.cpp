@@ -93,7 +93,7 @@ class Steps {
         double end;
         Phase phase;
     };
-    std::vector<Item> items_;
+    std::vector<Item, ActionMemoryAllocator<Item>> items_;
 };
 
 class Sequence final : public EngineAction {

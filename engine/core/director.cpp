@@ -32,7 +32,7 @@ Director& Director::get() {
 
 Director::Director()
     : scheduler_(makeScheduler()),
-      actionManager_(makeActionManager()),
+      actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(makeEventDispatcher()),
       startTime_(wallClockSeconds()) {}
 

@@ -14,7 +14,9 @@ class Action;
 class Renderer;
 class Scene;
 
-class Node : public Ref {
+// On a cache line of its own: a frame of actions over a crowd reads and writes each node's
+// reference count and position, which then come in one line.
+class alignas(64) Node : public Ref {
   public:
     static constexpr int kInvalidTag = -1;
 
@@ -193,6 +195,9 @@ class Node : public Ref {
     bool running_ = false;
     bool entranceFinished_ = false;  // the entrance of the current stay on the stage has been given
     int userInt_ = 0;
+    // The node's row in the action manager's table, kept by the manager.
+    friend class ActionManager;
+    uint32_t actionRow_ = UINT32_MAX;
 };
 
 }  // namespace ke

@@ -125,6 +125,21 @@ void MiniGameTwo::loadSceneFile() {
     if (hand) {
         hand->setPosition(w * 2 / 3, 0);
     }
+    // The game plays on without any of these, but a range without its reload button or clock
+    // should say why.
+    const struct {
+        const char* name;
+        const ke::Node* found;
+    } needed[] = {{kChildBackground, background},
+                  {kChildTimerText, timerText},
+                  {kChildBulletText, bulletText},
+                  {kChildReloadButton, reloadButton},
+                  {kChildHand, hand}};
+    for (const auto& child : needed) {
+        if (!child.found) {
+            ke::log("%s: no \"%s\"; the game plays without it", kSceneGame, child.name);
+        }
+    }
 }
 
 void MiniGameTwo::onEnterStage() {

@@ -309,5 +309,47 @@ TEST(ActionManager, ANodeDestroyedWithRunningActionsTakesThemAlong) {
     stage.h.frames(3);
 }
 
+TEST(ActionManager, NodesThatLoseTheirActionsLeaveEveryOtherNodesActionsFoundByTheirNode) {
+    Stage stage;
+    std::vector<Node*> nodes;
+    std::vector<Action*> tagged;
+    for (int i = 0; i < 8; ++i) {
+        Node* node = stage.add();
+        // Odd nodes run a second action that ends after a few frames, some with a third.
+        Action* action = act::moveBy(10, {10, 0});
+        action->setTag(100 + i);
+        node->runAction(action);
+        if (i % 2) {
+            node->runAction(act::delay(0.05f * static_cast<float>(i)));
+        }
+        if (i % 3 == 0) {
+            node->runAction(act::rotateBy(10, 30));
+        }
+        nodes.push_back(node);
+        tagged.push_back(action);
+    }
+    // Whole nodes go out of the table between frames, one by stopping the action it alone runs,
+    // and others end during a frame.
+    nodes[0]->stopAllActions();
+    nodes[4]->stopAction(tagged[4]);
+    nodes[2]->stopActionByTag(102);
+    stage.h.frames(30);
+    // Another node's running action stopped through this node stops it where it runs.
+    nodes[5]->stopAction(tagged[7]);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const bool stopped = i == 0 || i == 2 || i == 4 || i == 7;
+        const bool turning = i == 3 || i == 6;
+        EXPECT_EQ(nodes[i]->getActionByTag(100 + static_cast<int>(i)), stopped ? nullptr : tagged[i])
+            << "node " << i;
+        EXPECT_EQ(nodes[i]->getNumberOfRunningActions(), (stopped ? 0u : 1u) + (turning ? 1u : 0u))
+            << "node " << i;
+    }
+    // Still stepping, each on its own node.
+    const float before = nodes[1]->getPositionX();
+    stage.h.frames(6);
+    EXPECT_GT(nodes[1]->getPositionX(), before);
+    EXPECT_EQ(nodes[0]->getPositionX(), 0);
+}
+
 }  // namespace
 }  // namespace ke

@@ -132,6 +132,31 @@ TEST_F(FaultsTest, ALoneTargetComesBackAfterEveryHit) {
     EXPECT_EQ(shown(), std::vector<int>{6});
 }
 
+TEST_F(FaultsTest, ARangeWithoutItsPanelsOrHandNamesWhatIsMissingAndStillEndsOnTheBoard) {
+    const std::string scene = shippedText("minigames/minigame2.csb");
+    const struct {
+        const char* cut;  // the element taken out of the scene file
+        std::vector<std::string> named;
+    } cases[] = {{"<panel name=\"panel_reload\"[^]*?</panel>", {"text_bullet", "sprite_reload"}},
+                 {"<panel name=\"panel_timer\"[^]*?</panel>", {"text_timer"}},
+                 {"<sprite name=\"sprite_hand\"[^>]*/>", {"sprite_hand"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        const std::string changed = std::regex_replace(scene, std::regex(c.cut), "");
+        ASSERT_NE(changed, scene);
+        useResources({{"minigames/minigame2.csb", changed}});
+        harness.log().clear();
+        MiniGameTwo* game = play();
+        ASSERT_NE(game, nullptr);
+        for (const std::string& name : c.named) {
+            EXPECT_TRUE(harness.log().contains("minigames/minigame2.csb: no \"" + name + "\""));
+        }
+        ASSERT_TRUE(hitOldest());
+        EXPECT_EQ(game->getHits(), 1);
+        ASSERT_NE(runOut(), nullptr);
+    }
+}
+
 TEST_F(FaultsTest, WithoutItsSceneFileOrItsSheetTheMinuteStillEndsOnTheBoard) {
     for (const char* missing : {"minigames/minigame2.csb", "minigames/minigame2.plist"}) {
         SCOPED_TRACE(missing);
