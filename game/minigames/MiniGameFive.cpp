@@ -20,6 +20,7 @@
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -62,7 +63,6 @@ constexpr const char* kSoundHurt = "sound/sound23.wav";
 
 constexpr const char* kTutorialKey = "Tutorial_MG5";
 constexpr const char* kLeaderboardId = "grp.enemyinscope";
-constexpr int kChooserScene = 103;
 constexpr const char* kArrowClockKey = "mg5.arrow";
 constexpr const char* kFeedClockKey = "mg5.feed";
 
@@ -86,13 +86,7 @@ void play(const char* sound) {
 }  // namespace
 
 ke::Scene* MiniGameFive::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    MiniGameFive* layer = MiniGameFive::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(MiniGameFive::create());
 }
 
 MiniGameFive* MiniGameFive::create() {
@@ -143,9 +137,10 @@ bool MiniGameFive::init() {
 }
 
 bool MiniGameFive::loadSceneFile() {
-    sceneRoot = ke::SceneFile::createNode(kSceneGame);
+    const ke::SceneFile::Loaded file = ke::SceneFile::load(kSceneGame);
+    sceneRoot = file.root;
     if (!sceneRoot) {
-        return false;
+        return false;  // the loader has named the file and its fault
     }
     panorama = sceneRoot->getChildByName<ke::ImageView>(kChildPanorama);
     if (!panorama) {
@@ -164,7 +159,7 @@ bool MiniGameFive::loadSceneFile() {
         }
     }
     hand = sceneRoot->getChildByName(kChildHand);
-    handTimeline = ke::SceneFile::createTimeline(kSceneGame);
+    handTimeline = file.timeline;
     if (hand && handTimeline) {
         hand->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, 0));
         hand->runAction(handTimeline);
@@ -230,7 +225,7 @@ void MiniGameFive::callback(int tag) {
             startCounting();
             return;
         case kLeaveTag:
-            GamePresenter::getInstance()->switchScene(kChooserScene);
+            GamePresenter::getInstance()->switchScene(kChooser);
             return;
         case kRestartTag:
             hub::removeLayer(this, kBoardTag);
