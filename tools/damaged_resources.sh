@@ -5,11 +5,16 @@
 # that stops at a failed expectation is fine: something it shows is missing) and, when the damage
 # changed what the tour did, some new log line names the damaged file.
 #
-# Usage: tools/damaged_resources.sh [--kestrine PATH] [FILE...]   (default: every file of res/)
+# Usage: tools/damaged_resources.sh [--kestrine PATH] [--only-with VAR] [FILE...]
+#   (default: every file of res/; --only-with VAR: skip, exit 77, unless VAR=1 in the environment)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 kestrine=""
 if [[ ${1:-} == --kestrine ]]; then kestrine=$(realpath "$2"); shift 2; fi
+if [[ ${1:-} == --only-with ]]; then
+  if [[ ${!2:-} != 1 ]]; then echo "damaged resources: skipped ($2 is not 1; tools/test.sh sets it)"; exit 77; fi
+  shift 2
+fi
 if [[ -z $kestrine ]]; then
   kestrine=$here/build/sanitize/platform/desktop/kestrine
   (cd "$here" && cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$(nproc)" --target kestrine)
