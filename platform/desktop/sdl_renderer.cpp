@@ -123,6 +123,9 @@ void SdlRenderer::beginFrame(const ke::Size& designSize) {
     scale_ = director.getContentScale() * (frameWidth > 0 ? static_cast<float>(width) / frameWidth : 1.0f);
     frameHeight_ = static_cast<float>(height);
     ++frame_;
+    const void* scene = director.getRunningScene();
+    sceneChanged_ = scene != scene_;
+    scene_ = scene;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -131,6 +134,11 @@ void SdlRenderer::beginFrame(const ke::Size& designSize) {
 }
 
 void SdlRenderer::endFrame() {
+    // A new scene has drawn its first frame: what it did not draw belonged to the scenes before
+    // (a game's backgrounds and sheets add up to more than the whole run may hold at once).
+    if (sceneChanged_) {
+        releaseUndrawnPictures();
+    }
     if (frame_ % kTextSweepEvery != 0) {
         return;
     }
@@ -150,16 +158,32 @@ SDL_FPoint SdlRenderer::toPixels(const ke::Vec2& design) const {
 
 // --- pictures
 
-size_t SdlRenderer::getDecodedPictureCount() const {
-    size_t decoded = 0;
+size_t SdlRenderer::getHeldPictureCount() const {
+    size_t held = 0;
     for (const auto& [path, texture] : textures_) {
-        decoded += texture.texture ? 1 : 0;
+        held += texture.texture ? 1 : 0;
     }
-    return decoded;
+    return held;
+}
+
+void SdlRenderer::releaseUndrawnPictures() {
+    const auto undrawn = [this](const Texture& texture) {
+        return texture.texture && texture.lastFrame != frame_;
+    };
+    std::erase_if(pictureNames_, [&](const auto& entry) { return undrawn(*entry.second); });
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (undrawn(it->second)) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
     if (const auto known = pictureNames_.find(name); known != pictureNames_.end()) {
+        known->second->lastFrame = frame_;
         return known->second;
     }
     const std::string path = ke::Files::get().resolve(name);
@@ -167,7 +191,11 @@ const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
     const std::string key = path.empty() ? "?" + name : path;
     auto [slot, added] = textures_.try_emplace(key);
     Texture& texture = slot->second;
+    texture.lastFrame = frame_;
     if (added) {
+        if (!path.empty()) {
+            ++decodes_;
+        }
         if (path.empty()) {
             ke::log("picture '%s': file not found; not drawn", name.c_str());
         } else if (SDL_Surface* decoded = IMG_Load(path.c_str()); !decoded) {

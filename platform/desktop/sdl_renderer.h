@@ -4,7 +4,9 @@
 //
 // Design points map to pixels by the director's content scale, with y flipped (the design
 // rectangle sits on the frame's lower-left corner). Pictures are decoded once and kept by resolved
-// path; text is rendered with SDL_ttf and each line kept while it is being drawn.
+// path while the scene that draws them is on stage: on the first frame of a new scene, every
+// picture that frame did not draw is let go, and decoded again should it come back. Text is
+// rendered with SDL_ttf and each line kept while it is being drawn.
 //
 // SDL copies a picture as a rectangle that it may scale and turn about its centre, so a node's
 // world transform is drawn as its scale along each axis followed by its rotation: a shear (a
@@ -46,8 +48,11 @@ class SdlRenderer : public ke::Renderer {
     // Only 32-bit surfaces with the colour in the low three bytes are taken.
     void setTargetSurface(SDL_Surface* surface);
 
-    // How many picture files have been decoded (each once).
-    size_t getDecodedPictureCount() const;
+    // How many times a picture file has been decoded: once while it stays on stage, again when it
+    // comes back after a scene that did not draw it.
+    size_t getDecodedPictureCount() const { return decodes_; }
+    // How many decoded pictures are kept now.
+    size_t getHeldPictureCount() const;
 
   private:
     struct Texture {
@@ -55,6 +60,7 @@ class SdlRenderer : public ke::Renderer {
         int width = 0;
         int height = 0;
         bool opaque = false;  // every pixel fully opaque: copied without blending
+        uint64_t lastFrame = 0;  // the last frame that drew it
     };
     struct TextLine {
         SDL_Texture* texture = nullptr;
@@ -64,6 +70,9 @@ class SdlRenderer : public ke::Renderer {
     };
 
     const Texture* picture(const std::string& name);
+    // Lets go of the decoded pictures the current frame did not draw. Pictures that could not be
+    // used stay known, so that each is still reported once.
+    void releaseUndrawnPictures();
     TTF_Font* font(const std::string& name, int pixels);
     const TextLine* textLine(const std::string& fontName, int pixels, std::string_view text);
     // Draws src of texture over the local rectangle dest under world.
@@ -91,9 +100,12 @@ class SdlRenderer : public ke::Renderer {
     float scale_ = 1.0f;
     float frameHeight_ = 0;
     uint64_t frame_ = 0;
+    const void* scene_ = nullptr;  // the running scene of the last frame, only compared
+    bool sceneChanged_ = false;
+    size_t decodes_ = 0;
     std::vector<SDL_Rect> clips_;                        // pixels; empty rectangles clip everything away
     std::unordered_map<std::string, Texture> textures_;  // by resolved path
-    std::unordered_map<std::string, const Texture*> pictureNames_;  // by the name the game gave
+    std::unordered_map<std::string, Texture*> pictureNames_;  // by the name the game gave
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;        // by resolved path and size
     std::unordered_map<std::string, std::string> fontPaths_;        // by name; empty when missing
     std::unordered_map<std::string, TextLine> lines_;
