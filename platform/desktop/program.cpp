@@ -223,12 +223,15 @@ std::vector<TourLeg> tourLegs() {
             {"tour_badge.ks", kBadgeTourScript, {{"IS_ASSEMBLE_COMPLETED", ke::Value(true)}}}};
 }
 
-int runProgram(const std::vector<std::string>& args) {
+namespace {
+
+// The command line read and checked: the options, or the exit status to leave with at once.
+std::optional<int> readOptions(const std::vector<std::string>& args, Options& options) {
     ParsedOptions parsed = parseOptions(args, hasDisplay());
     if (!parsed.options) {
         return complain(kBadInput, parsed.error);
     }
-    Options options = std::move(*parsed.options);
+    options = std::move(*parsed.options);
     if (options.help) {
         std::fputs(kUsage, stdout);
         return kFine;
@@ -242,9 +245,12 @@ int runProgram(const std::vector<std::string>& args) {
                 kBadInput, "--settings " + options.settings + ": cannot use it as the settings file: " + why);
         }
     }
+    return std::nullopt;
+}
 
-    const bool scripted = !options.script.empty() || options.autoplay;
-    std::vector<Leg> legs;
+// The launches to play: the tour's legs, the one script, or a single launch with nothing scripted.
+// An exit status when a script cannot be read or parsed.
+std::optional<int> readLegs(const Options& options, std::vector<Leg>& legs) {
     std::string badScript;
     const auto addLeg = [&](std::string_view text, const std::string& source,
                             std::vector<std::pair<std::string, ke::Value>> sets) {
@@ -273,6 +279,83 @@ int runProgram(const std::vector<std::string>& args) {
     } else {
         legs.emplace_back();
     }
+    return std::nullopt;
+}
+
+// The virtual time every leg's clock starts from: the seed, or else the wall clock, said on
+// standard error so that the run can be played again.
+double startTimeOf(const Options& options) {
+    if (options.seed) {
+        return *options.seed;
+    }
+    const double startTime = static_cast<double>(std::time(nullptr));
+    std::fprintf(stderr, "kestrine: start time %.0f (--seed %.0f plays this run again)\n", startTime,
+                 startTime);
+    return startTime;
+}
+
+SessionConfig sessionConfigOf(const Options& options, bool window) {
+    SessionConfig config;
+    config.res = options.res;
+    // A window is the player's own game: their switches and progress are kept where the game keeps
+    // them. A headless run keeps nothing unless told where.
+    config.settings = !options.settings.empty() ? options.settings
+                      : window                  ? ke::SettingsStore::defaultPath()
+                                                : std::string();
+    config.frameSize = options.frameSize;
+    config.startTime = startTimeOf(options);
+    config.window = window;
+    config.sound = window;
+    config.host = !options.noJvm;
+    config.hostJar = KE_HOST_JAR;
+    return config;
+}
+
+// What the legs played so far leave for the end of the run.
+struct RunTally {
+    PlayOutcome played;                  // the last headless leg's, with every leg's screenshots counted
+    std::vector<std::string> shotFiles;  // every headless leg's screenshots, in order
+};
+
+// One launch of the game, played in its window or headless; the leg's exit status.
+int playLeg(const Leg& leg, const Options& options, SessionConfig config, RunTally& tally) {
+    config.sets = options.sets;
+    config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
+    Transcript transcript(stdout);
+    transcript.setKeepLines(!options.script.empty() || options.autoplay);
+    Session session(config, transcript);
+    if (!session.launch()) {
+        return complain(kFailed, "the game did not start");
+    }
+    if (config.window) {
+        WindowRun run;
+        run.seconds = options.seconds;
+        if (!options.shots.empty() && options.shotsGiven) {
+            std::error_code error;
+            std::filesystem::create_directories(options.shots, error);
+            run.shotPath = (std::filesystem::path(options.shots) / kWindowShot).string();
+        }
+        return runWindow(transcript, run);
+    }
+    const int before = tally.played.shots;
+    tally.played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
+    tally.played.shots += before;
+    tally.shotFiles.insert(tally.shotFiles.end(), tally.played.shotFiles.begin(),
+                           tally.played.shotFiles.end());
+    return tally.played.status;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
+    Options options;
+    if (std::optional<int> done = readOptions(args, options)) {
+        return *done;
+    }
+    std::vector<Leg> legs;
+    if (std::optional<int> bad = readLegs(options, legs)) {
+        return *bad;
+    }
 
     SdlLibraries sdl;
     std::string fault;
@@ -284,11 +367,9 @@ int runProgram(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kestrine: no window can open: %s; playing the headless tour instead\n",
                      fault.c_str());
         sdl.stop();
-        return runProgram([&] {
-            std::vector<std::string> headless = args;
-            headless.push_back("--headless");
-            return headless;
-        }());
+        std::vector<std::string> headless = args;
+        headless.push_back("--headless");
+        return runProgram(headless);
     }
     const bool window = options.mode == Mode::kWindow;
     if (window) {
@@ -296,67 +377,22 @@ int runProgram(const std::vector<std::string>& args) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
 
-    double startTime = 0;
-    if (options.seed) {
-        startTime = *options.seed;
-    } else {
-        startTime = static_cast<double>(std::time(nullptr));
-        std::fprintf(stderr, "kestrine: start time %.0f (--seed %.0f plays this run again)\n", startTime,
-                     startTime);
-    }
-
-    SessionConfig config;
-    config.res = options.res;
-    // A window is the player's own game: their switches and progress are kept where the game keeps
-    // them. A headless run keeps nothing unless told where.
-    config.settings = !options.settings.empty() ? options.settings
-                      : window                  ? ke::SettingsStore::defaultPath()
-                                                : std::string();
-    config.frameSize = options.frameSize;
-    config.startTime = startTime;
-    config.window = window;
-    config.sound = window;
-    config.host = !options.noJvm;
-    config.hostJar = KE_HOST_JAR;
-
+    const SessionConfig config = sessionConfigOf(options, window);
     int status = kFine;
-    PlayOutcome played;
-    std::vector<std::string> shotFiles;
+    RunTally tally;
     for (const Leg& leg : legs) {
-        config.sets = options.sets;
-        config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
-        Transcript transcript(stdout);
-        transcript.setKeepLines(scripted);
-        Session session(config, transcript);
-        if (!session.launch()) {
-            status = complain(kFailed, "the game did not start");
-        } else if (window) {
-            WindowRun run;
-            run.seconds = options.seconds;
-            if (!options.shots.empty() && options.shotsGiven) {
-                std::error_code error;
-                std::filesystem::create_directories(options.shots, error);
-                run.shotPath = (std::filesystem::path(options.shots) / kWindowShot).string();
-            }
-            status = runWindow(session, transcript, run);
-        } else {
-            const int before = played.shots;
-            played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
-            played.shots += before;
-            shotFiles.insert(shotFiles.end(), played.shotFiles.begin(), played.shotFiles.end());
-            status = played.status;
-        }
+        status = playLeg(leg, options, config, tally);
         if (status != kFine) {
             break;
         }
     }
     std::fflush(stdout);
-    tellWhereTheShotsWent(played.shots, options.shots);
-    if (options.autoplay && !shotFiles.empty()) {
-        writeTheContactSheet(shotFiles, options.shots);
+    tellWhereTheShotsWent(tally.played.shots, options.shots);
+    if (options.autoplay && !tally.shotFiles.empty()) {
+        writeTheContactSheet(tally.shotFiles, options.shots);
     }
-    if (!played.message.empty()) {
-        complain(status, played.message);
+    if (!tally.played.message.empty()) {
+        complain(status, tally.played.message);
     }
     return status;
 }

@@ -6,7 +6,6 @@
 #include "engine/core/director.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/sdl_renderer.h"
-#include "platform/desktop/session.h"
 #include "platform/desktop/transcript.h"
 
 namespace desktop {
@@ -48,8 +47,7 @@ WindowView::~WindowView() {
     SDL_DestroyWindow(window_);
 }
 
-WindowInput::WindowInput(ke::testing::Harness& harness, SDL_Window* window)
-    : harness_(harness), window_(window) {}
+WindowInput::WindowInput(ke::AppDriver& driver, SDL_Window* window) : driver_(driver), window_(window) {}
 
 ke::Vec2 WindowInput::toDesign(int x, int y) const {
     // The same as frame pixels unless the desktop scales the window.
@@ -69,13 +67,11 @@ void WindowInput::goBackground() {
     }
     if (pressed_) {
         // A finger cannot stay down on a screen that went away.
-        harness_.cancel(lastTouch_);
+        driver_.touchCancelled(lastTouch_);
         pressed_ = false;
     }
     background_ = true;
-    if (ke::Application* application = ke::Application::getInstance()) {
-        application->onEnterBackground();
-    }
+    driver_.enterBackground();
 }
 
 void WindowInput::goForeground() {
@@ -83,9 +79,7 @@ void WindowInput::goForeground() {
         return;
     }
     background_ = false;
-    if (ke::Application* application = ke::Application::getInstance()) {
-        application->onEnterForeground();
-    }
+    driver_.enterForeground();
 }
 
 bool WindowInput::handle(const SDL_Event& event) {
@@ -106,20 +100,20 @@ bool WindowInput::handle(const SDL_Event& event) {
             if (event.button.button == SDL_BUTTON_LEFT && !pressed_ && !background_) {
                 pressed_ = true;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                harness_.press(lastTouch_);
+                driver_.touchBegan(lastTouch_);
             }
             return true;
         case SDL_MOUSEMOTION:
             if (pressed_) {
                 lastTouch_ = toDesign(event.motion.x, event.motion.y);
-                harness_.move(lastTouch_);
+                driver_.touchMoved(lastTouch_);
             }
             return true;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
                 pressed_ = false;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                harness_.release(lastTouch_);
+                driver_.touchEnded(lastTouch_);
             }
             return true;
         default:
@@ -127,15 +121,15 @@ bool WindowInput::handle(const SDL_Event& event) {
     }
 }
 
-int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
+int runWindow(Transcript& transcript, const WindowRun& run) {
     // Retained for the run: the window must outlive the renderer drawing into it.
     const ke::RefPtr<WindowView> view(dynamic_cast<WindowView*>(ke::Director::get().getView()));
     if (!view) {
         std::fprintf(stderr, "kestrine: the game has no window to play in\n");
         return 1;
     }
-    ke::testing::Harness& harness = session.harness();
-    WindowInput input(harness, view->getWindow());
+    ke::AppDriver driver;
+    WindowInput input(driver, view->getWindow());
     SdlRenderer renderer(view->getRenderer());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
@@ -150,7 +144,7 @@ int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
         if (quit || (run.seconds && nowMs() - startMs >= *run.seconds * 1000.0)) {
             break;
         }
-        harness.frames(1);
+        driver.stepFrame();
         if (!input.isBackground()) {
             ke::Director::get().render(renderer);
             SDL_RenderPresent(view->getRenderer());
