@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,8 +22,10 @@
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
 #include "platform/desktop/contact_sheet.h"
+#include "platform/desktop/monkey.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/player.h"
+#include "platform/desktop/recorder.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/script.h"
 #include "platform/desktop/session.h"
@@ -39,6 +42,7 @@ namespace {
 constexpr int kFine = 0;
 constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
+// 3 is a sanitizer finding (sanitizer_defaults.cpp), 4 a hang (the monkey's watchdog).
 constexpr const char* kWindowShot = "window.png";
 constexpr const char* kContactSheet = "contact-sheet.png";
 constexpr const char* kLabelFont = "fonts/lintsec_.ttf";
@@ -210,6 +214,34 @@ void writeTheContactSheet(const std::vector<std::string>& shotFiles, const std::
     std::fprintf(stderr, "kestrine: contact sheet of every screen in %s\n", shownPath(sheet).c_str());
 }
 
+// The command line that plays the same game headless as this run, but for the script.
+std::string replayCommand(const Options& options) {
+    std::string command = "kestrine --headless";
+    if (options.noJvm) {
+        command += " --no-jvm";
+    }
+    if (!options.res.empty()) {
+        command += " --res " + options.res;
+    }
+    if (options.frameSize) {
+        command += " --frame-size " + std::to_string(static_cast<int>(options.frameSize->width)) + "x" +
+                   std::to_string(static_cast<int>(options.frameSize->height));
+    }
+    return command;
+}
+
+// Where the monkey writes its play when no --record names a file: kept only when it finds something.
+std::string scratchRecording(double seed) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        folder = ".";
+    }
+    char name[96];
+    std::snprintf(name, sizeof name, "kestrine-monkey-%.0f-%ld.ks", seed, static_cast<long>(::getpid()));
+    return (folder / name).string();
+}
+
 // A script and the settings stored before the launch that plays it.
 struct Leg {
     std::optional<Script> script;  // empty: nothing scripted
@@ -282,11 +314,17 @@ std::optional<int> readLegs(const Options& options, std::vector<Leg>& legs) {
     return std::nullopt;
 }
 
-// The virtual time every leg's clock starts from: the seed, or else the wall clock, said on
-// standard error so that the run can be played again.
-double startTimeOf(const Options& options) {
+// The virtual time every leg's clock starts from: the seed; else the start time a recording was
+// made with, so that it replays on its own; else the wall clock, said on standard error so that
+// the run can be played again.
+double startTimeOf(const Options& options, const std::vector<Leg>& legs) {
+    const std::optional<double> scriptSeed =
+        legs.size() == 1 && legs.front().script ? legs.front().script->seed : std::nullopt;
     if (options.seed) {
         return *options.seed;
+    }
+    if (scriptSeed) {
+        return *scriptSeed;
     }
     const double startTime = static_cast<double>(std::time(nullptr));
     std::fprintf(stderr, "kestrine: start time %.0f (--seed %.0f plays this run again)\n", startTime,
@@ -294,7 +332,7 @@ double startTimeOf(const Options& options) {
     return startTime;
 }
 
-SessionConfig sessionConfigOf(const Options& options, bool window) {
+SessionConfig sessionConfigOf(const Options& options, bool window, double startTime) {
     SessionConfig config;
     config.res = options.res;
     // A window is the player's own game: their switches and progress are kept where the game keeps
@@ -303,7 +341,7 @@ SessionConfig sessionConfigOf(const Options& options, bool window) {
                       : window                  ? ke::SettingsStore::defaultPath()
                                                 : std::string();
     config.frameSize = options.frameSize;
-    config.startTime = startTimeOf(options);
+    config.startTime = startTime;
     config.window = window;
     config.sound = window;
     config.host = !options.noJvm;
@@ -317,13 +355,33 @@ struct RunTally {
     std::vector<std::string> shotFiles;  // every headless leg's screenshots, in order
 };
 
-// One launch of the game, played in its window or headless; the leg's exit status.
+// One launch of the game, played in its window, by the monkey or headless; the leg's exit status.
 int playLeg(const Leg& leg, const Options& options, SessionConfig config, RunTally& tally) {
-    config.sets = options.sets;
+    const double startTime = config.startTime;
+    config.sets.clear();
+    if (leg.script) {
+        for (const auto& [key, text] : leg.script->sets) {
+            config.sets.emplace_back(key, settingValue(text));
+        }
+    }
+    config.sets.insert(config.sets.end(), options.sets.begin(), options.sets.end());
     config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
     Transcript transcript(stdout);
-    transcript.setKeepLines(!options.script.empty() || options.autoplay);
+    // The monkey plays for hours: its lines go out, they are not kept.
+    transcript.setKeepLines((!options.script.empty() || options.autoplay) && !options.monkeyHours);
     Session session(config, transcript);
+    // Opened before the launch: its header holds the settings the game starts from.
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty() || options.monkeyHours) {
+        const std::string path = !options.record.empty() ? options.record : scratchRecording(startTime);
+        std::string fault;
+        recorder = Recorder::open(
+            path, "recorded by kestrine; replay: " + replayCommand(options) + " --script " + path, startTime,
+            &fault);
+        if (!recorder) {
+            return complain(kBadInput, "--record " + path + ": cannot write it: " + fault);
+        }
+    }
     if (!session.launch()) {
         return complain(kFailed, "the game did not start");
     }
@@ -335,7 +393,21 @@ int playLeg(const Leg& leg, const Options& options, SessionConfig config, RunTal
             std::filesystem::create_directories(options.shots, error);
             run.shotPath = (std::filesystem::path(options.shots) / kWindowShot).string();
         }
-        return runWindow(transcript, run);
+        run.recorder = recorder.get();
+        const int status = runWindow(transcript, run);
+        if (recorder) {
+            std::fprintf(stderr, "kestrine: what you played is in %s (replay: %s --script %s)\n",
+                         recorder->path().c_str(), replayCommand(options).c_str(), recorder->path().c_str());
+        }
+        return status;
+    }
+    if (options.monkeyHours) {
+        MonkeyRun run;
+        run.hours = *options.monkeyHours;
+        run.seed = static_cast<uint64_t>(startTime);
+        run.replay = replayCommand(options);
+        run.keepRecording = !options.record.empty();
+        return runMonkey(session, transcript, *recorder, run);
     }
     const int before = tally.played.shots;
     tally.played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
@@ -377,7 +449,7 @@ int runProgram(const std::vector<std::string>& args) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
 
-    const SessionConfig config = sessionConfigOf(options, window);
+    const SessionConfig config = sessionConfigOf(options, window, startTimeOf(options, legs));
     int status = kFine;
     RunTally tally;
     for (const Leg& leg : legs) {

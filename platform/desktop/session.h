@@ -2,6 +2,7 @@
 // One launch of the game on the desktop: a fresh engine (the test harness's), the resource pack,
 // the stored settings, the audio backend, the Java host and the transcript wired up, then the
 // game started through its entry (game/shell/GameEntry.h), the one the phone's hook calls.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 #include "engine/base/log.h"
 #include "engine/base/value.h"
 #include "engine/core/application.h"
+#include "engine/services/java_bridge.h"
 #include "engine/testing/harness.h"
+#include "platform/desktop/sound_check.h"
 #include "platform/desktop/transcript.h"
 
 namespace desktop {
@@ -43,6 +46,10 @@ class Session {
     ke::testing::Harness& harness() { return *harness_; }
     // Virtual seconds since launch: what the transcript is stamped with.
     double elapsed() const;
+    // Told of every host call the game makes, delivered or not (the monkey's invariants).
+    void watchHostCalls(std::function<void(const ke::JavaCall&)> watcher) {
+        hostWatcher_ = std::move(watcher);
+    }
 
   private:
     std::unique_ptr<ke::testing::Harness> harness_;
@@ -50,6 +57,8 @@ class Session {
     Transcript& transcript_;
     ke::LogSink harnessSink_;
     double startTime_ = 0;
+    std::function<void(const ke::JavaCall&)> hostWatcher_;
+    SoundCheck soundCheck_;
 };
 
 }  // namespace desktop

@@ -67,10 +67,11 @@ void WindowInput::goBackground() {
     }
     if (pressed_) {
         // A finger cannot stay down on a screen that went away.
-        driver_.touchCancelled(lastTouch_);
+        touch(Command::Kind::kCancel, lastTouch_);
         pressed_ = false;
     }
     background_ = true;
+    record(Command::Kind::kBackground);
     driver_.enterBackground();
 }
 
@@ -79,7 +80,36 @@ void WindowInput::goForeground() {
         return;
     }
     background_ = false;
+    record(Command::Kind::kForeground);
     driver_.enterForeground();
+}
+
+void WindowInput::record(Command::Kind kind, const ke::Vec2& at) {
+    if (recorder_) {
+        Command command;
+        command.kind = kind;
+        command.from = at;
+        recorder_->add(command);
+    }
+}
+
+// The touch goes to the game and, written down, into the recording.
+void WindowInput::touch(Command::Kind kind, const ke::Vec2& at) {
+    record(kind, at);
+    switch (kind) {
+        case Command::Kind::kPress:
+            driver_.touchBegan(at);
+            break;
+        case Command::Kind::kMove:
+            driver_.touchMoved(at);
+            break;
+        case Command::Kind::kRelease:
+            driver_.touchEnded(at);
+            break;
+        default:
+            driver_.touchCancelled(at);
+            break;
+    }
 }
 
 bool WindowInput::handle(const SDL_Event& event) {
@@ -100,20 +130,20 @@ bool WindowInput::handle(const SDL_Event& event) {
             if (event.button.button == SDL_BUTTON_LEFT && !pressed_ && !background_) {
                 pressed_ = true;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                driver_.touchBegan(lastTouch_);
+                touch(Command::Kind::kPress, lastTouch_);
             }
             return true;
         case SDL_MOUSEMOTION:
             if (pressed_) {
                 lastTouch_ = toDesign(event.motion.x, event.motion.y);
-                driver_.touchMoved(lastTouch_);
+                touch(Command::Kind::kMove, lastTouch_);
             }
             return true;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
                 pressed_ = false;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                driver_.touchEnded(lastTouch_);
+                touch(Command::Kind::kRelease, lastTouch_);
             }
             return true;
         default:
@@ -130,6 +160,7 @@ int runWindow(Transcript& transcript, const WindowRun& run) {
     }
     ke::AppDriver driver;
     WindowInput input(driver, view->getWindow());
+    input.setRecorder(run.recorder);
     SdlRenderer renderer(view->getRenderer());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
@@ -145,6 +176,9 @@ int runWindow(Transcript& transcript, const WindowRun& run) {
             break;
         }
         driver.stepFrame();
+        if (run.recorder) {
+            run.recorder->frame();
+        }
         if (!input.isBackground()) {
             ke::Director::get().render(renderer);
             SDL_RenderPresent(view->getRenderer());
@@ -158,6 +192,9 @@ int runWindow(Transcript& transcript, const WindowRun& run) {
         }
     }
 
+    if (run.recorder) {
+        run.recorder->finish();
+    }
     if (!run.shotPath.empty()) {
         ke::Director::get().render(renderer);
         std::string fault;
