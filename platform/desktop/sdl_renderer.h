@@ -59,7 +59,7 @@ class SdlRenderer : public ke::Renderer {
         SDL_Texture* texture = nullptr;  // null: the file could not be used (logged once)
         int width = 0;
         int height = 0;
-        bool opaque = false;  // every pixel fully opaque: copied without blending
+        bool opaque = false;     // every pixel fully opaque: copied without blending
         uint64_t lastFrame = 0;  // the last frame that drew it
     };
     struct TextLine {
@@ -103,11 +103,11 @@ class SdlRenderer : public ke::Renderer {
     const void* scene_ = nullptr;  // the running scene of the last frame, only compared
     bool sceneChanged_ = false;
     size_t decodes_ = 0;
-    std::vector<SDL_Rect> clips_;                        // pixels; empty rectangles clip everything away
-    std::unordered_map<std::string, Texture> textures_;  // by resolved path
+    std::vector<SDL_Rect> clips_;                             // pixels; empty rectangles clip everything away
+    std::unordered_map<std::string, Texture> textures_;       // by resolved path
     std::unordered_map<std::string, Texture*> pictureNames_;  // by the name the game gave
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;        // by resolved path and size
-    std::unordered_map<std::string, std::string> fontPaths_;        // by name; empty when missing
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // by resolved path and size
+    std::unordered_map<std::string, std::string> fontPaths_;  // by name; empty when missing
     std::unordered_map<std::string, TextLine> lines_;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/text.h"
@@ -334,6 +335,54 @@ TEST_F(Drawing, EachPictureFileIsDecodedOnceAndAMissingOneReportedOnce) {
     });
     files.setRoot(root);
     EXPECT_EQ(camera_->getRenderer().getDecodedPictureCount(), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("missing.png"), std::string::npos);
+}
+
+// The tour walks through more screens than their pictures may hold at once: a new scene keeps
+// only what it draws, and a picture coming back is decoded again and looks as it did.
+TEST_F(Drawing, ANewSceneLetsGoOfThePicturesItDoesNotDraw) {
+    const std::string other = dir_ / "other.png";
+    writeQuarters(other, 20, 40, false);
+    ke::PictureDraw second = quarters();
+    second.picture = other;
+    second.destRect = {20, 20, 20, 40};
+    const auto both = [&](ke::Renderer& r) {
+        r.drawPicture(quarters());
+        r.drawPicture(second);
+        ke::PictureDraw missing = quarters();
+        missing.picture = "missing.png";
+        r.drawPicture(missing);
+    };
+    const auto pixels = [&] {
+        SDL_Surface* s = camera_->getSurface();
+        const auto* first = static_cast<const uint8_t*>(s->pixels);
+        return std::vector<uint8_t>(first, first + static_cast<size_t>(s->pitch) * s->h);
+    };
+    SdlRenderer& renderer = camera_->getRenderer();
+    ke::Director& director = ke::Director::get();
+    ke::LogCapture log;
+
+    director.runWithScene(ke::Scene::create());
+    frame(both);
+    const std::vector<uint8_t> firstShown = pixels();
+    EXPECT_EQ(renderer.getHeldPictureCount(), 2u);
+    // The same scene without one of its pictures for a frame (a popup closed): kept.
+    frame([&](ke::Renderer& r) { r.drawPicture(quarters()); });
+    EXPECT_EQ(renderer.getHeldPictureCount(), 2u);
+
+    director.replaceScene(ke::Scene::create());
+    frame([&](ke::Renderer& r) { r.drawPicture(quarters()); });
+    EXPECT_EQ(renderer.getHeldPictureCount(), 1u);
+    EXPECT_EQ(renderer.getDecodedPictureCount(), 2u);
+    EXPECT_EQ(quartersShown(), (std::vector<Rgb>{kRed, kGreen, kBlue, kWhite}));
+
+    director.replaceScene(ke::Scene::create());
+    frame(both);
+    EXPECT_EQ(renderer.getHeldPictureCount(), 2u);
+    EXPECT_EQ(renderer.getDecodedPictureCount(), 3u);
+    EXPECT_EQ(pixels(), firstShown);
+    // A picture that could not be found is still reported once, however often the scene changes.
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("missing.png"), std::string::npos);
 }
