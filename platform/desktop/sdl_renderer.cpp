@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
@@ -79,6 +82,15 @@ void blendRow(uint32_t* row, int width, Tint tint) {
     }
 }
 
+// Pictures' pixels freed in the middle of the heap would otherwise stay with the program until
+// something of the same size comes along (the contact sheet at the end of the tour is larger
+// than any of them); they are handed back to the system at once.
+void giveBackFreedPixels() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;
@@ -109,6 +121,7 @@ SdlRenderer::~SdlRenderer() {
             TTF_CloseFont(font);
         }
     }
+    giveBackFreedPixels();
 }
 
 // --- frame
@@ -171,13 +184,18 @@ void SdlRenderer::releaseUndrawnPictures() {
         return texture.texture && texture.lastFrame != frame_;
     };
     std::erase_if(pictureNames_, [&](const auto& entry) { return undrawn(*entry.second); });
+    bool released = false;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (undrawn(it->second)) {
             SDL_DestroyTexture(it->second.texture);
             it = textures_.erase(it);
+            released = true;
         } else {
             ++it;
         }
+    }
+    if (released) {
+        giveBackFreedPixels();
     }
 }
 
