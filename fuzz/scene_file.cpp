@@ -4,18 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/core/node.h"
 #include "engine/ui/scene_file.h"
 #include "engine/ui/timeline.h"
+#include "quiet_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        ke::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzzing::quietLog();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ke::Node* root = ke::SceneFile::createNodeFromText(text, "fuzz.csb");
     ke::Timeline* timeline = ke::SceneFile::createTimelineFromText(text, "fuzz.csb");

@@ -3,7 +3,9 @@
 //
 // A new object starts with one reference, owned by whoever made it. Factories (`create`) hand that
 // reference to the autorelease pool, which the director drains once per frame: an object nobody
-// retained by then is destroyed. Holders call retain() / release(); RefPtr does that for you.
+// retained by then is destroyed. What a class holds, it holds in a RefPtr; a plain pointer is for
+// what something else holds (a child while the tree has it, an owner that outlives its widgets).
+// retain() / release() by hand belong to the engine's own containers.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -75,10 +77,28 @@ class RefPtr {
         return *this;
     }
 
+    // Takes over the one reference a new object starts with, without adding one:
+    // RefPtr<T>::adopt(new T()).
+    static RefPtr adopt(T* p) {
+        RefPtr held;
+        held.p_ = p;
+        return held;
+    }
+
     void reset() {
         if (T* p = std::exchange(p_, nullptr)) {
             p->release();
         }
+    }
+    // Hands this pointer's reference to the autorelease pool and lets go: the object lives to the
+    // end of the frame at least. How a factory returns what it built, and how a screen keeps a
+    // node it removes from inside a call that node's subtree is still making. Returns the object.
+    T* autorelease() {
+        T* p = std::exchange(p_, nullptr);
+        if (p) {
+            p->autorelease();
+        }
+        return p;
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -95,13 +115,11 @@ class RefPtr {
 // Returns null (and frees the object) when init returns false.
 template <typename T, typename... Args>
 T* makeAutoreleased(Args&&... args) {
-    T* object = new T();
+    RefPtr<T> object = RefPtr<T>::adopt(new T());
     if (!object->init(std::forward<Args>(args)...)) {
-        delete object;
         return nullptr;
     }
-    object->autorelease();
-    return object;
+    return object.autorelease();
 }
 
 }  // namespace ke

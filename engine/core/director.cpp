@@ -31,9 +31,9 @@ Director& Director::get() {
 }
 
 Director::Director()
-    : scheduler_(makeScheduler()),
+    : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
-      eventDispatcher_(makeEventDispatcher()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
       startTime_(wallClockSeconds()) {}
 
 double Director::wallClockSeconds() {
@@ -43,13 +43,12 @@ double Director::wallClockSeconds() {
 Director::~Director() = default;
 
 void Director::reset() {
-    if (Scene* old = runningScene_) {
-        runningScene_ = nullptr;
+    if (RefPtr<Scene> old = std::move(runningScene_)) {
         if (old->isRunning()) {
             old->onLeaveStage();
         }
         old->cleanup();
-        old->autorelease();
+        old.autorelease();
     }
     entrancePending_ = false;
     scheduler_->unscheduleEverything();
@@ -58,10 +57,7 @@ void Director::reset() {
     SpriteFrameCache::get().removeAllSpriteFrames();
     AnimationCache::get().removeAllAnimations();
     PictureInfo::clearCache();
-    if (View* view = view_) {
-        view_ = nullptr;
-        view->release();
-    }
+    view_.reset();
     frameSize_ = kDefaultSize;
     requestedDesign_ = kDefaultSize;
     policy_ = FitPolicy::kFixedHeight;
@@ -82,12 +78,6 @@ void Director::reset() {
 void Director::setView(View* view) {
     if (view == view_) {
         return;
-    }
-    if (view) {
-        view->retain();
-    }
-    if (view_) {
-        view_->release();
     }
     view_ = view;
     if (view_ && isPositive(view_->getFrameSize())) {
@@ -183,7 +173,6 @@ void Director::runWithScene(Scene* scene) {
         log("director: runWithScene of a scene that has a parent ignored");
         return;
     }
-    scene->retain();
     runningScene_ = scene;
     entrancePending_ = true;
     scene->onEnterStage();
@@ -200,8 +189,7 @@ void Director::replaceScene(Scene* scene) {
                                                                                : "a scene that has a parent");
         return;
     }
-    Scene* old = runningScene_;
-    scene->retain();
+    RefPtr<Scene> old = std::move(runningScene_);
     runningScene_ = scene;
     entrancePending_ = false;
     if (old->isRunning()) {
@@ -210,7 +198,7 @@ void Director::replaceScene(Scene* scene) {
     old->cleanup();
     // The old scene may be replacing itself from one of its own callbacks: it goes at the end
     // of the frame, not now.
-    old->autorelease();
+    old.autorelease();
     scene->onEnterStage();
     if (runningScene_ == scene && scene->isRunning()) {
         scene->onEntranceFinished();

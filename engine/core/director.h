@@ -36,7 +36,7 @@ class Director {
     // --- view: the surface made before launch (Android) or by the game (desktop); null until set.
     // Setting a view takes its frame size.
     void setView(View* view);
-    View* getView() const { return view_; }
+    View* getView() const { return view_.get(); }
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return frameSize_; }
     void setDesignResolution(const Size& design, FitPolicy policy);
@@ -78,7 +78,7 @@ class Director {
     // already running a scene). Null, the running scene or a scene with a parent: a log line.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
-    Scene* getRunningScene() const { return runningScene_; }
+    Scene* getRunningScene() const { return runningScene_.get(); }
 
     // Draws the running scene.
     void render(Renderer& renderer);
@@ -108,9 +108,9 @@ class Director {
     double startTime_ = 0;
     double elapsed_ = 0;
     uint64_t frames_ = 0;
-    Scene* runningScene_ = nullptr;  // retained
+    RefPtr<Scene> runningScene_;
     bool entrancePending_ = false;   // the first scene gets its entrance when the frames start
-    View* view_ = nullptr;           // retained
+    RefPtr<View> view_;
 };
 
 }  // namespace ke

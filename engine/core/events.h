@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -51,7 +52,6 @@ class TouchListener : public Ref {
 
   private:
     friend class EventDispatcher;
-    friend class EventDispatcherImpl;  // the dispatcher makeEventDispatcher() returns
     TouchListener() = default;
     bool swallow_ = false;
     bool enabled_ = true;
@@ -69,7 +69,6 @@ class CustomListener : public Ref {
 
   private:
     friend class EventDispatcher;
-    friend class EventDispatcherImpl;
     CustomListener() = default;
     std::string eventName_;
     std::function<void()> callback_;
@@ -77,44 +76,75 @@ class CustomListener : public Ref {
     bool removed_ = false;
 };
 
+// The one event dispatcher, owned by the director.
 class EventDispatcher {
   public:
-    virtual ~EventDispatcher() = default;
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
 
     // --- touches
     // Retains listener until it is removed. Registering one listener twice logs and does nothing.
-    virtual void addTouchListenerWithSceneGraphPriority(TouchListener* listener, Node* node) = 0;
-    virtual void addTouchListenerWithFixedPriority(TouchListener* listener, int priority) = 0;
-    virtual void removeTouchListener(TouchListener* listener) = 0;
+    // Screens and widgets take touches through a TouchSubscription rather than these.
+    void addTouchListenerWithSceneGraphPriority(TouchListener* listener, Node* node);
+    void addTouchListenerWithFixedPriority(TouchListener* listener, int priority);
+    void removeTouchListener(TouchListener* listener);
 
     // Front ends feed the single touch here (design points, y up).
-    virtual void touchBegan(int id, const Vec2& location) = 0;
-    virtual void touchMoved(int id, const Vec2& location) = 0;
-    virtual void touchEnded(int id, const Vec2& location) = 0;
-    virtual void touchCancelled(int id, const Vec2& location) = 0;
+    void touchBegan(int id, const Vec2& location);
+    void touchMoved(int id, const Vec2& location);
+    void touchEnded(int id, const Vec2& location);
+    void touchCancelled(int id, const Vec2& location);
 
     // The listeners that claimed finger id while it is down, in the order they were asked; empty
     // when it is not down. Lets a driver tell whether a tap reached the node it aimed at.
-    virtual std::vector<TouchListener*> getClaimants(int id) const = 0;
+    std::vector<TouchListener*> getClaimants(int id) const;
     // Nodes on the stage whose enabled listeners a new touch would ask, the one drawn on top
     // first: what a player could press right now.
-    virtual std::vector<Node*> getTouchableNodes() const = 0;
+    std::vector<Node*> getTouchableNodes() const;
 
     // --- custom events (no payload)
-    virtual CustomListener* addCustomListener(const std::string& eventName, std::function<void()> callback,
-                                              Node* node = nullptr) = 0;
-    virtual void removeCustomListener(CustomListener* listener) = 0;
-    virtual void removeCustomListeners(const std::string& eventName) = 0;
-    virtual void post(const std::string& eventName) = 0;
+    CustomListener* addCustomListener(const std::string& eventName, std::function<void()> callback,
+                                      Node* node = nullptr);
+    void removeCustomListener(CustomListener* listener);
+    void removeCustomListeners(const std::string& eventName);
+    void post(const std::string& eventName);
 
     // --- nodes
     // Removes every listener tied to node (called by Node::cleanup).
-    virtual void removeListenersForNode(Node* node) = 0;
+    void removeListenersForNode(Node* node);
     // Removes every listener, touch and custom, and ends any touch in progress (Director::reset).
-    virtual void removeAllListeners() = 0;
-};
+    void removeAllListeners();
 
-std::unique_ptr<EventDispatcher> makeEventDispatcher();
+  private:
+    struct TouchEntry;
+    struct ActiveTouch;
+    using EntryPtr = std::shared_ptr<TouchEntry>;
+    using ActivePtr = std::shared_ptr<ActiveTouch>;
+    // References released only once the dispatcher's own books are straight again: releasing a
+    // listener can destroy the node its handler captured, whose cleanup calls back into us.
+    using Dropped = std::vector<RefPtr<Ref>>;
+    using Handler = std::function<void(Touch*)> TouchListener::*;
+
+    bool admit(TouchListener* listener) const;
+    static void bind(TouchListener& listener, Node* node, int priority);
+    void retire(TouchEntry& entry, Dropped& dropped);
+    template <typename Pred>
+    void removeCustomsIf(Pred matches, Dropped& dropped);
+    std::vector<EntryPtr> askingOrder() const;
+    void collectTopFirst(const Node* node, std::vector<EntryPtr>& order) const;
+    ActivePtr findTouch(int id) const;
+    ActivePtr takeTouch(int id);
+    void finish(int id, const Vec2& location, Handler handler);
+    static void deliver(ActiveTouch& active, Handler handler);
+
+    std::unordered_map<const TouchListener*, EntryPtr> registry_;
+    std::vector<EntryPtr> fixed_;  // by priority, then the order added
+    std::unordered_map<const Node*, std::vector<EntryPtr>> nodeEntries_;
+    std::vector<ActivePtr> touches_;
+    std::vector<RefPtr<CustomListener>> customs_;  // in the order added
+};
 
 // What a node does with each phase of the touches it claims; a phase left empty is ignored.
 struct TouchHandlers {
@@ -124,13 +154,39 @@ struct TouchHandlers {
     std::function<void(Touch*)> cancelled;
 };
 
-// A new listener that swallows the touches it claims and hands them to handlers, registered with
-// the director's dispatcher at node's scene-graph priority. The caller holds one reference to it
-// and releases it when done; node's cleanup removes it from the dispatcher.
-TouchListener* listenToTouches(Node* node, TouchHandlers handlers);
+// How a screen, widget or menu takes touches: a listener registered at a node's scene-graph
+// priority for as long as the subscription lives. It is move-only; dropping it (or reset())
+// takes the listener off the dispatcher. The node's cleanup also removes the listener, after which
+// the subscription holds a dead listener and dropping it is harmless. The dispatcher keeps the
+// node alive around each call, so the handlers may capture the node that owns the subscription.
+//
+//   touches_ = ke::TouchSubscription(this, {.began = [this](ke::Touch* t) { return onTouchBegan(t); }});
+class TouchSubscription {
+  public:
+    TouchSubscription() = default;
+    // swallows: a touch the handlers claim is hidden from every later listener.
+    TouchSubscription(Node* node, TouchHandlers handlers, bool swallows = true);
+    TouchSubscription(TouchSubscription&& other) noexcept;
+    TouchSubscription& operator=(TouchSubscription&& other) noexcept;
+    TouchSubscription(const TouchSubscription&) = delete;
+    TouchSubscription& operator=(const TouchSubscription&) = delete;
+    ~TouchSubscription();
 
-// Takes listener off the director's dispatcher and releases the caller's reference; listener is
-// left null. A null listener does nothing.
-void stopListeningToTouches(TouchListener*& listener);
+    // Stops listening now.
+    void reset();
+    explicit operator bool() const { return static_cast<bool>(listener_); }
+    void setSwallowTouches(bool swallows);
+
+  private:
+    RefPtr<TouchListener> listener_;
+};
+
+// An overlay's guard: claims and swallows every touch that reaches node's place in the drawing
+// order, so nothing drawn beneath node reacts while it is shown.
+TouchSubscription blockTouches(Node* node);
+
+// Whether the touch lies in node's box: its bounding-box size laid from its origin in world space,
+// edges included. Visibility is not looked at. The hit test of the game's sprite buttons and targets.
+bool touchInBox(const Node* node, const Touch* touch);
 
 }  // namespace ke

@@ -15,6 +15,23 @@ Scene* Scene::create() {
     return makeAutoreleased<Scene>();
 }
 
+Scene* Scene::createHolding(Node* layer) {
+    if (!layer) {
+        return nullptr;
+    }
+    Scene* scene = create();
+    scene->addChild(layer);
+    return scene;
+}
+
+void centreOnVisibleArea(Node* node) {
+    const Director& director = Director::get();
+    const Vec2 origin = director.getVisibleOrigin();
+    const Size visible = director.getVisibleSize();
+    node->setAnchorPoint({0.5f, 0.5f});
+    node->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+}
+
 bool Scene::init() {
     setContentSize(Director::get().getVisibleSize());
     return true;
@@ -31,44 +48,28 @@ bool Layer::init() {
     return true;
 }
 
-Layer::~Layer() {
-    setTouchEnabled(false);
-}
-
 void Layer::setTouchEnabled(bool enabled, bool swallows) {
     if (enabled == isTouchEnabled()) {
-        if (touchListener_) {
-            touchListener_->setSwallowTouches(swallows);
-        }
+        touches_.setSwallowTouches(swallows);
         return;
     }
-    EventDispatcher& dispatcher = Director::get().getEventDispatcher();
     if (!enabled) {
-        TouchListener* listener = touchListener_;
-        touchListener_ = nullptr;
-        dispatcher.removeTouchListener(listener);
-        listener->release();
+        touches_.reset();
         return;
     }
-    TouchListener* listener = TouchListener::create();
-    listener->setSwallowTouches(swallows);
-    // The dispatcher keeps the layer alive around each call and drops the listener with the
-    // layer's cleanup, so the handlers may point at the layer.
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchCancelled(touch); };
-    listener->retain();
-    touchListener_ = listener;
-    dispatcher.addTouchListenerWithSceneGraphPriority(listener, this);
+    touches_ = TouchSubscription(this,
+                                 {.began = [this](Touch* touch) { return onTouchBegan(touch); },
+                                  .moved = [this](Touch* touch) { onTouchMoved(touch); },
+                                  .ended = [this](Touch* touch) { onTouchEnded(touch); },
+                                  .cancelled = [this](Touch* touch) { onTouchCancelled(touch); }},
+                                 swallows);
 }
 
 void Layer::cleanup() {
     Node::cleanup();
-    // The dispatcher has dropped the listener with the node's others.
-    if (TouchListener* listener = std::exchange(touchListener_, nullptr)) {
-        listener->release();
-    }
+    // The dispatcher has dropped the listener with the node's others; touches stay off until
+    // turned on again.
+    touches_.reset();
 }
 
 bool Layer::onTouchBegan(Touch* touch) {

@@ -1,30 +1,34 @@
 #pragma once
 // The root of a screen, plain layers and full-screen colour layers.
+#include "engine/core/events.h"
 #include "engine/core/node.h"
 
 namespace ke {
-
-class TouchListener;
-struct Touch;
 
 // A scene fills the visible rectangle; the director runs one at a time.
 class Scene : public Node {
   public:
     static Scene* create();
+    // A new scene holding layer (the screen) as its one child: how a screen makes its scene. Null
+    // when layer is null, as when the screen's init failed.
+    static Scene* createHolding(Node* layer);
     bool init() override;
 };
+
+// Anchors node at its middle and puts it in the middle of the visible area: where a screen puts
+// its scene file's root, whatever the frame's shape.
+void centreOnVisibleArea(Node* node);
 
 // A layer fills the visible rectangle and can take single touches for itself.
 class Layer : public Node {
   public:
     static Layer* create();
     bool init() override;
-    ~Layer() override;
 
     // Turns on one touch listener at scene-graph priority that calls the four handlers below.
     // swallows: a touch this layer claims is hidden from every later listener.
     void setTouchEnabled(bool enabled, bool swallows = false);
-    bool isTouchEnabled() const { return touchListener_ != nullptr; }
+    bool isTouchEnabled() const { return static_cast<bool>(touches_); }
     // Also turns the touches off: the layer's listener goes with its cleanup.
     void cleanup() override;
 
@@ -34,7 +38,7 @@ class Layer : public Node {
     virtual void onTouchCancelled(Touch* touch);
 
   private:
-    TouchListener* touchListener_ = nullptr;
+    TouchSubscription touches_;
 };
 
 // A layer painted in one colour over the visible rectangle (or a given size). Its opacity is the

@@ -209,18 +209,17 @@ void Menu::cleanup() {
 }
 
 void Menu::registerListener() {
-    if (listener_) {
+    if (touches_) {
         return;
     }
-    // The dispatcher keeps the menu alive around each call and drops the listener with its cleanup.
-    listener_ = listenToTouches(this, {.began = [this](Touch* touch) { return touchBegan(touch); },
-                                       .moved = [this](Touch* touch) { touchMoved(touch); },
-                                       .ended = [this](Touch* touch) { touchEnded(touch); },
-                                       .cancelled = [this](Touch* touch) { touchCancelled(touch); }});
+    touches_ = TouchSubscription(this, {.began = [this](Touch* touch) { return touchBegan(touch); },
+                                        .moved = [this](Touch* touch) { touchMoved(touch); },
+                                        .ended = [this](Touch* touch) { touchEnded(touch); },
+                                        .cancelled = [this](Touch* touch) { touchCancelled(touch); }});
 }
 
 void Menu::unregisterListener() {
-    stopListeningToTouches(listener_);
+    touches_.reset();
 }
 
 MenuItem* Menu::itemAt(const Vec2& world) const {

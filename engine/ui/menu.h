@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/events.h"
 #include "engine/core/node.h"
 
 namespace ke {
 
 class SpriteFrame;
-class TouchListener;
 struct Touch;
 
 class MenuItem : public Node {
@@ -120,8 +120,8 @@ class Menu : public Node {
     void unregisterListener();
 
     bool enabled_ = true;
-    RefPtr<MenuItem> held_;              // the item the touch in progress went down on
-    TouchListener* listener_ = nullptr;  // retained while registered
+    RefPtr<MenuItem> held_;      // the item the touch in progress went down on
+    TouchSubscription touches_;  // while on the stage
 };
 
 }  // namespace ke

@@ -824,6 +824,25 @@ Timeline* SceneFile::createTimelineFromText(std::string_view text, const std::st
     return TimelineBuilder(src).build(parsed.timeline);
 }
 
+SceneFile::Loaded SceneFile::loadFromText(std::string_view text, const std::string& source) {
+    const Source src(text, source);
+    Parsed parsed;
+    if (!parse(src, text, parsed)) {
+        return {};
+    }
+    Loaded loaded;
+    loaded.root = TreeBuilder(src).build(parsed.root, 0);
+    if (loaded.root && parsed.timeline) {
+        loaded.timeline = TimelineBuilder(src).build(parsed.timeline);
+    }
+    return loaded;
+}
+
+SceneFile::Loaded SceneFile::load(const std::string& path) {
+    const std::optional<std::string> text = readScene(path);
+    return text ? loadFromText(*text, path) : Loaded{};
+}
+
 Node* SceneFile::createNode(const std::string& path) {
     const std::optional<std::string> text = readScene(path);
     return text ? createNodeFromText(*text, path) : nullptr;

@@ -19,6 +19,16 @@ class SceneFile {
     // trees recursively and a runaway file must not exhaust the stack.
     static constexpr int kMaxDepth = 64;
 
+    // A screen's file read once: its node tree (root autoreleased) and its timeline (autoreleased,
+    // not yet running; null when the file has none). Both null when the file is missing or
+    // malformed, with one log line.
+    struct Loaded {
+        Node* root = nullptr;
+        Timeline* timeline = nullptr;
+    };
+    static Loaded load(const std::string& path);
+    static Loaded loadFromText(std::string_view text, const std::string& source);
+
     // The file's node tree; its root is autoreleased. Null when the file is missing or malformed.
     static Node* createNode(const std::string& path);
     // The file's timeline, autoreleased and not yet running: run it on the node it animates

@@ -385,8 +385,7 @@ void BitmapFont::clearCache() {
 }
 
 BitmapFont* BitmapFont::parse(std::string_view text, const std::string& source) {
-    RefPtr<BitmapFont> font(new BitmapFont());
-    font->release();  // the RefPtr holds the only reference
+    RefPtr<BitmapFont> font = RefPtr<BitmapFont>::adopt(new BitmapFont());
     font->source_ = source;
     std::string pageFile;
     int lineNumber = 0;
@@ -445,9 +444,7 @@ BitmapFont* BitmapFont::parse(std::string_view text, const std::string& source) 
     font->picture_ = pageFile.front() == '/' || slash == std::string::npos
                          ? pageFile
                          : source.substr(0, slash + 1) + pageFile;
-    font->autorelease();
-    font->retain();  // balances the RefPtr going out of scope
-    return font.get();
+    return font.autorelease();
 }
 
 const BitmapGlyph* BitmapFont::glyph(char32_t codePoint) const {

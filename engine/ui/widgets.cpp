@@ -108,9 +108,6 @@ bool Widget::init() {
 
 Widget::~Widget() {
     unregisterListener();
-    if (hostList_) {
-        hostList_->release();
-    }
 }
 
 void Widget::setTouchEnabled(bool enabled) {
@@ -157,26 +154,23 @@ void Widget::cleanup() {
     // The dispatcher has dropped the listener; a later stay on the stage registers a new one.
     unregisterListener();
     setHighlighted(false);
-    if (ListView* host = std::exchange(hostList_, nullptr)) {
+    if (const RefPtr<ListView> host = std::exchange(hostList_, nullptr)) {
         host->itemTouchCancelled();  // the press went with this widget
-        host->release();
     }
 }
 
 void Widget::registerListener() {
-    if (listener_) {
+    if (touches_) {
         return;
     }
-    // The dispatcher keeps the widget alive around each call and drops the listener with the
-    // widget's cleanup, so the handlers may point at the widget.
-    listener_ = listenToTouches(this, {.began = [this](Touch* touch) { return onTouchBegan(touch); },
-                                       .moved = [this](Touch* touch) { onTouchMoved(touch); },
-                                       .ended = [this](Touch* touch) { onTouchEnded(touch); },
-                                       .cancelled = [this](Touch* touch) { onTouchCancelled(touch); }});
+    touches_ = TouchSubscription(this, {.began = [this](Touch* touch) { return onTouchBegan(touch); },
+                                        .moved = [this](Touch* touch) { onTouchMoved(touch); },
+                                        .ended = [this](Touch* touch) { onTouchEnded(touch); },
+                                        .cancelled = [this](Touch* touch) { onTouchCancelled(touch); }});
 }
 
 void Widget::unregisterListener() {
-    stopListeningToTouches(listener_);
+    touches_.reset();
 }
 
 void Widget::setHighlighted(bool highlighted) {
@@ -199,10 +193,6 @@ bool Widget::onTouchBegan(Touch* touch) {
     pressAbandoned_ = false;
     setHighlighted(true);
     if (ListView* host = findHostList()) {
-        if (hostList_) {
-            hostList_->release();
-        }
-        host->retain();
         hostList_ = host;
         host->itemTouchBegan(this, touch);
     }
@@ -220,9 +210,8 @@ void Widget::onTouchEnded(Touch* touch) {
     const bool click = !pressAbandoned_ && hitTest(touch->getLocation());
     setHighlighted(false);
     const RefPtr<Widget> keep(this);
-    if (ListView* host = std::exchange(hostList_, nullptr)) {
+    if (const RefPtr<ListView> host = std::exchange(hostList_, nullptr)) {
         host->itemTouchEnded(touch);
-        host->release();
     }
     if (click) {
         reportClick();
@@ -232,9 +221,8 @@ void Widget::onTouchEnded(Touch* touch) {
 void Widget::onTouchCancelled(Touch* touch) {
     (void)touch;
     setHighlighted(false);
-    if (ListView* host = std::exchange(hostList_, nullptr)) {
+    if (const RefPtr<ListView> host = std::exchange(hostList_, nullptr)) {
         host->itemTouchCancelled();
-        host->release();
     }
 }
 

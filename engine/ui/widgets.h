@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "engine/core/events.h"
 #include "engine/core/node.h"
 
 namespace ke {
 
 class ListView;
 class SpriteFrame;
-class TouchListener;
 struct Touch;
 
 // Where a widget's picture name points: a picture file found through the search paths, or a frame
@@ -71,8 +71,8 @@ class Widget : public Node {
     bool highlighted_ = false;
     bool pressAbandoned_ = false;  // the host list scrolled: this press is no click
     ClickListener clickListener_;
-    TouchListener* listener_ = nullptr;  // retained while registered
-    ListView* hostList_ = nullptr;       // retained during a press forwarded to it
+    TouchSubscription touches_;  // while on the stage
+    RefPtr<ListView> hostList_;  // during a press forwarded to it
 };
 
 // A picture from a file or a frame, stretched over the content size (which starts as the

@@ -61,15 +61,15 @@ void AssembleLayer::loadLayer(const char* file) {
         ke::log("assembly step: no scene file named; the step stays empty");
         return;
     }
-    sceneRoot = ke::SceneFile::createNode(file);
+    const ke::SceneFile::Loaded loaded = ke::SceneFile::load(file);
+    sceneRoot = loaded.root;
     if (!sceneRoot) {
         return;  // the loader has said why; the back button still leaves
     }
-    sceneRoot->setAnchorPoint({0.5f, 0.5f});
-    sceneRoot->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height / 2));
+    ke::centreOnVisibleArea(sceneRoot);
     addChild(sceneRoot);
 
-    timeline = ke::SceneFile::createTimeline(file);
+    timeline = loaded.timeline;
     if (timeline) {
         sceneRoot->runAction(timeline.get());
     } else {

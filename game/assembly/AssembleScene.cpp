@@ -10,6 +10,7 @@
 #include "game/assembly/AssemblePreviewLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 #include "game/widgets/ConfirmNode.h"
 #include "game/widgets/TovikButton.h"
 
@@ -25,8 +26,6 @@ constexpr const char* kSceneMoreGunsWindow = "node_window_more_guns.csb";
 constexpr const char* kSceneBattleWindow = "node_window_battle.csb";
 
 constexpr const char* kAssembleCompletedKey = "IS_ASSEMBLE_COMPLETED";
-constexpr int kMainMenuScene = 200;
-constexpr int kChooserScene = 201;
 
 // The back button's top-left corner, from the top-left of the screen.
 constexpr float kBackLeft = 20;
@@ -39,13 +38,11 @@ void sendAssembleEvent(const char* action, const char* label, int value) {
 }  // namespace
 
 ke::Scene* AssembleScene::createScene(const char* file) {
-    ke::Scene* scene = ke::Scene::create();
     AssembleScene* layer = AssembleScene::create();
-    if (!scene || !layer || !layer->initConfig(file)) {
+    if (!layer || !layer->initConfig(file)) {
         return nullptr;
     }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(layer);
 }
 
 AssembleScene* AssembleScene::create() {
@@ -157,7 +154,7 @@ void AssembleScene::openWindow(const char* file, int tag) {
 
 void AssembleScene::callback(int tag) {
     if (tag == kBackTag) {
-        GamePresenter::getInstance()->switchScene(kMainMenuScene);
+        GamePresenter::getInstance()->switchScene(kMainMenuFromAssembly);
     }
 }
 
@@ -180,7 +177,7 @@ void AssembleScene::callback(int windowTag, int buttonTag) {
             manager->openAppStore();
             return;
         case kBattleWindowTag:
-            GamePresenter::getInstance()->switchScene(kChooserScene);
+            GamePresenter::getInstance()->switchScene(kChooserFromAssembly);
             manager->showInsertAd();
             return;
         default:

@@ -1,5 +1,7 @@
 #include "game/minigames/GameConfig.h"
 
+#include "game/shell/SceneId.h"
+
 namespace {
 
 // The four mini games the chooser can start, by catalogue type, and the router's ids for them.
@@ -8,10 +10,10 @@ constexpr struct {
     int32_t type;
     int sceneId;
 } kGameScenes[] = {
-    {1, 104},  // hostage rescue
-    {2, 105},  // shooting training
-    {4, 107},  // mini game four
-    {5, 108},  // mini game five
+    {1, kMiniGameOne},   // hostage rescue
+    {2, kMiniGameTwo},   // shooting training
+    {4, kMiniGameFour},  // mini game four
+    {5, kMiniGameFive},  // mini game five
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/minigames/HubLayers.h"
 
+#include "engine/base/ref.h"
 #include "engine/core/node.h"
 #include "game/minigames/MiniGameCountingLayer.h"
 #include "game/minigames/TutorialLayer.h"
@@ -35,8 +36,7 @@ void removeLayer(ke::Node* game, int tag) {
     if (!layer) {
         return;
     }
-    layer->retain();
-    layer->autorelease();
+    ke::RefPtr<ke::Node>(layer).autorelease();
     game->removeChild(layer, true);
 }
 

@@ -20,6 +20,7 @@
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -71,7 +72,6 @@ constexpr const char* kLeaderboardId = "grp.grimlordleavemealone";
 constexpr const char* kFireKey = "mg4.fire";
 constexpr const char* kSpawnKey = "mg4.spawn";
 constexpr const char* kFeedKey = "mg4.feed";
-constexpr int kChooserScene = 103;
 
 constexpr int kRootZ = 1;
 constexpr int kPopUpZ = 2;
@@ -128,13 +128,7 @@ T* requiredChild(ke::Node* parent, const char* name) {
 std::vector<ke::RefPtr<MiniGameFourEnemy>> MiniGameFour::_target;
 
 ke::Scene* MiniGameFour::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    MiniGameFour* layer = MiniGameFour::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(MiniGameFour::create());
 }
 
 MiniGameFour* MiniGameFour::create() {
@@ -162,7 +156,8 @@ bool MiniGameFour::init() {
 }
 
 void MiniGameFour::loadSceneFile() {
-    sceneRoot = ke::SceneFile::createNode(kSceneGame);
+    const ke::SceneFile::Loaded file = ke::SceneFile::load(kSceneGame);
+    sceneRoot = file.root;
     if (!sceneRoot) {
         return;  // the loader has named the file and its fault
     }
@@ -174,7 +169,7 @@ void MiniGameFour::loadSceneFile() {
         hpHead->setPosition(visibleOrigin + ke::Vec2(20, 20));
         hpBar = requiredChild<ke::LoadingBar>(requiredChild(hpHead, kChildHp), kChildHpBar);
     }
-    handTimeline = ke::SceneFile::createTimeline(kSceneGame);
+    handTimeline = file.timeline;
     hand = requiredChild(sceneRoot, kChildHand);
     if (hand) {
         hand->setPosition(visibleOrigin + ke::Vec2(w * 2 / 3, 0));
@@ -266,7 +261,7 @@ void MiniGameFour::callback(int tag) {
             startGame();
             return;
         case kLeaveTag:
-            GamePresenter::getInstance()->switchScene(kChooserScene);
+            GamePresenter::getInstance()->switchScene(kChooser);
             return;
         case kRestartTag:
             hub::removeLayer(this, kBoardTag);
@@ -378,8 +373,7 @@ void MiniGameFour::onTouchCancelled(ke::Touch* touch) {
 }
 
 bool MiniGameFour::isSpriteTouched(const ke::Touch* touch, const ke::Sprite* sprite) const {
-    const ke::Rect box(sprite->convertToWorldSpace({0, 0}), sprite->getBoundingBox().size);
-    return box.containsPoint(touch->getLocation());
+    return ke::touchInBox(sprite, touch);
 }
 
 void MiniGameFour::updateFire(float elapsed) {
@@ -503,10 +497,9 @@ ke::Widget* MiniGameFour::createMsgItem(bool headShot, int bonus) {
         hide(kChildMessageBuffText);
     }
     // Out of the loaded root, which goes with the frame, and into the caller's hands.
-    panel->retain();
+    ke::RefPtr<ke::Widget> held(panel);
     panel->removeFromParent(false);
-    panel->autorelease();
-    return panel;
+    return held.autorelease();
 }
 
 void MiniGameFour::showFloatingNumber(int number) {

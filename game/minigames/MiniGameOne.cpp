@@ -20,6 +20,7 @@
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ constexpr const char* kSoundEmpty = "sound/sound08.wav";
 
 constexpr const char* kTutorialKey = "Tutorial_MG1";
 constexpr const char* kLeaderboardId = "grp.rescuethered";
-constexpr int kChooserScene = 103;
 constexpr const char* kClockKey = "mg1.clock";
 // The chain's drain step when there is no bar to carry it and it runs on the game itself.
 constexpr int kChainStepTag = 7101;
@@ -96,13 +96,7 @@ void play(const char* sound) {
 }  // namespace
 
 ke::Scene* MiniGameOne::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    MiniGameOne* layer = MiniGameOne::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(MiniGameOne::create());
 }
 
 MiniGameOne* MiniGameOne::create() {
@@ -124,12 +118,12 @@ bool MiniGameOne::init() {
 }
 
 void MiniGameOne::loadSceneFile() {
-    ke::Node* root = ke::SceneFile::createNode(kSceneGame);
+    const ke::SceneFile::Loaded file = ke::SceneFile::load(kSceneGame);
+    ke::Node* root = file.root;
     if (!root) {
         return;
     }
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height / 2));
+    ke::centreOnVisibleArea(root);
     addChild(root);
     // The panels are laid out against the visible screen, whatever its shape.
     auto screenToRoot = [root](float x, float y) { return root->convertToNodeSpace({x, y}); };
@@ -154,7 +148,7 @@ void MiniGameOne::loadSceneFile() {
         reloadButton = panel->getChildByName<ke::Sprite>(kChildReloadButton);
         bulletText = panel->getChildByName<ke::Label>(kChildBulletText);
     }
-    timeline = ke::SceneFile::createTimeline(kSceneGame);
+    timeline = file.timeline;
     if (timeline) {
         root->runAction(timeline);
     }
@@ -178,7 +172,7 @@ void MiniGameOne::callback(int tag) {
             startGame();
             return;
         case kLeaveTag:
-            GamePresenter::getInstance()->switchScene(kChooserScene);
+            GamePresenter::getInstance()->switchScene(kChooser);
             return;
         case kRestartTag:
             hub::removeLayer(this, kBoardTag);
@@ -378,8 +372,7 @@ ke::Sprite* MiniGameOne::getTouchedTarget(const ke::Touch* touch) const {
 }
 
 bool MiniGameOne::isSpriteTouched(const ke::Touch* touch, const ke::Sprite* sprite) const {
-    const ke::Rect rect(sprite->convertToWorldSpace({0, 0}), sprite->getBoundingBox().size);
-    return rect.containsPoint(touch->getLocation());
+    return ke::touchInBox(sprite, touch);
 }
 
 void MiniGameOne::enemyKilled(ke::Sprite* enemy) {

@@ -10,6 +10,7 @@
 #include "game/minigames/MiniGameConfig.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 #include "game/widgets/TovikButton.h"
 
 namespace {
@@ -33,7 +34,6 @@ constexpr float kBackLeft = 20;  // the back button's top-left corner, from the 
 constexpr float kBackTopGap = 30;
 constexpr float kPressedScale = 0.95f;
 constexpr float kRestScale = 1.0f;
-constexpr int kMainMenuScene = 202;
 
 void addLock(ke::Node* item, const char* picture) {
     // A missing lock picture shows nothing (the sprite factory logs it); the entry stays locked.
@@ -57,13 +57,11 @@ void scaleItem(ke::ListView* list, int index, float scale) {
 }  // namespace
 
 ke::Scene* MiniGameScene::createScene() {
-    ke::Scene* scene = ke::Scene::create();
     MiniGameScene* layer = MiniGameScene::create();
-    if (!scene || !layer || !layer->initConfig()) {
+    if (!layer || !layer->initConfig()) {
         return nullptr;
     }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(layer);
 }
 
 MiniGameScene* MiniGameScene::create() {
@@ -85,8 +83,7 @@ bool MiniGameScene::init() {
     // Without its scene file or its list the chooser cannot show the games, but it keeps its back
     // button, so the player is never stuck on it.
     if (ke::Node* root = ke::SceneFile::createNode(kSceneChooser)) {
-        root->setAnchorPoint({0.5f, 0.5f});
-        root->setPosition(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + visibleSize.height / 2);
+        ke::centreOnVisibleArea(root);
         addChild(root);
 
         listView = root->getChildByName<ke::ListView>(kChildList);
@@ -195,6 +192,6 @@ void MiniGameScene::selectedMiniGame(int index) {
 
 void MiniGameScene::callback(int tag) {
     if (tag == kBackTag) {
-        GamePresenter::getInstance()->switchScene(kMainMenuScene);
+        GamePresenter::getInstance()->switchScene(kMainMenuFromChooser);
     }
 }

@@ -19,6 +19,7 @@
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ constexpr const char* kSoundMiss2 = "sound/sound14.wav";
 
 constexpr const char* kTutorialKey = "Tutorial_MG2";
 constexpr const char* kLeaderboardId = "grp.shootingtrain";
-constexpr int kChooserScene = 103;
 constexpr const char* kClockKey = "mg2.clock";
 
 // The range is laid out for this size and stretched over the visible screen.
@@ -71,13 +71,7 @@ void play(const char* sound) {
 }  // namespace
 
 ke::Scene* MiniGameTwo::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    MiniGameTwo* layer = MiniGameTwo::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(MiniGameTwo::create());
 }
 
 MiniGameTwo* MiniGameTwo::create() {
@@ -99,10 +93,12 @@ bool MiniGameTwo::init() {
 }
 
 void MiniGameTwo::loadSceneFile() {
-    sceneRoot = ke::SceneFile::createNode(kSceneGame);
+    const ke::SceneFile::Loaded file = ke::SceneFile::load(kSceneGame);
+    sceneRoot = file.root;
     if (!sceneRoot) {
         return;
     }
+    moveTimeline = file.timeline;  // started once the range is on the stage
     // Left as the file has it: the root's coordinates are this layer's.
     addChild(sceneRoot);
     const float w = visibleSize.width;
@@ -144,13 +140,10 @@ void MiniGameTwo::loadSceneFile() {
 
 void MiniGameTwo::onEnterStage() {
     ke::Layer::onEnterStage();
-    if (!sceneRoot || moveTimeline) {
+    if (!sceneRoot || !moveTimeline || rangeStarted) {
         return;
     }
-    moveTimeline = ke::SceneFile::createTimeline(kSceneGame);
-    if (!moveTimeline) {
-        return;
-    }
+    rangeStarted = true;
     sceneRoot->runAction(moveTimeline.get());
     moveTimeline->play(kAnimationMove, true);
 }
@@ -174,7 +167,7 @@ void MiniGameTwo::callback(int tag) {
             startGame();
             return;
         case kLeaveTag:
-            GamePresenter::getInstance()->switchScene(kChooserScene);
+            GamePresenter::getInstance()->switchScene(kChooser);
             return;
         case kRestartTag:
             hub::removeLayer(this, kBoardTag);

@@ -103,6 +103,7 @@ class MiniGameTwo : public ke::Layer, public TovikDelegator {
     ke::Node* sceneRoot = nullptr;          // held by this layer
     ke::Node* background = nullptr;         // held by sceneRoot
     ke::RefPtr<ke::Timeline> moveTimeline;  // runs on sceneRoot
+    bool rangeStarted = false;              // the timeline runs from the first stay on the stage
     ke::Size visibleSize;
     ke::Vec2 visibleOrigin;
     // Nothing is played before the first countdown has ended.

@@ -48,8 +48,7 @@ void TutorialLayer::addContent() {
         return;  // the engine has named the file; the dark overlay still closes on a tap
     }
     const ke::Size visibleSize = ke::Director::get().getVisibleSize();
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    ke::centreOnVisibleArea(root);
     addChild(root);
 
     // The frame's sheet is the menu's; loading it again costs nothing.

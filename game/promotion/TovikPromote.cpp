@@ -52,18 +52,11 @@ bool TovikPromote::init() {
     }
     // Named so that scripted play can point at it on any frame shape.
     setName("badge_promote");
-    listener_ = ke::listenToTouches(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
-                                           .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
-                                           .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
-                                           .cancelled = nullptr});
+    touches_ = ke::TouchSubscription(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
+                                            .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
+                                            .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
+                                            .cancelled = nullptr});
     return true;
-}
-
-TovikPromote::~TovikPromote() {
-    // The node's own teardown takes the listener off the dispatcher.
-    if (listener_) {
-        listener_->release();
-    }
 }
 
 void TovikPromote::onEntranceFinished() {
@@ -83,7 +76,7 @@ void TovikPromote::actionBegin() {
 }
 
 bool TovikPromote::containsTouchPoint(const ke::Touch* touch) const {
-    return touchInsideBox(this, touch);
+    return ke::touchInBox(this, touch);
 }
 
 bool TovikPromote::onTouchBegan(ke::Touch* touch) {

@@ -3,12 +3,8 @@
 // the middle of the screen and then opens the maker's portal.
 #include <string>
 
+#include "engine/core/events.h"
 #include "engine/core/sprite.h"
-
-namespace ke {
-class TouchListener;
-struct Touch;
-}  // namespace ke
 
 class TovikPromote : public ke::Sprite {
   public:
@@ -18,7 +14,6 @@ class TovikPromote : public ke::Sprite {
     // there would be nothing to show and nothing to tap.
     static TovikPromote* create(std::string picture);
     bool init() override;
-    ~TovikPromote() override;
 
     void onEntranceFinished() override;
     // Back to full size and breathing again.
@@ -31,5 +26,5 @@ class TovikPromote : public ke::Sprite {
     virtual void onTouchEnded(ke::Touch* touch);
 
   private:
-    ke::TouchListener* listener_ = nullptr;  // retained
+    ke::TouchSubscription touches_;
 };

@@ -133,10 +133,7 @@ bool ScoreBoardLayer::init() {
 
     // Nothing drawn under the board takes a touch from now on, even before the buttons show; the
     // buttons and windows are drawn above the root and are asked first.
-    ke::TouchListener* blocker = ke::TouchListener::create();
-    blocker->setSwallowTouches(true);
-    blocker->onTouchBegan = [](ke::Touch*) { return true; };
-    ke::Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(blocker, root);
+    blocker = ke::blockTouches(root);
     return true;
 }
 

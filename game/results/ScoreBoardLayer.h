@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/geometry.h"
+#include "engine/core/events.h"
 #include "engine/core/scene.h"
 #include "game/widgets/ConfirmDelegator.h"
 #include "game/widgets/TovikDelegator.h"
@@ -76,4 +77,5 @@ class ScoreBoardLayer : public ke::LayerColor, public TovikDelegator, public Con
     ke::Node* rays = nullptr;
     std::array<ke::Sprite*, kRowCount> rowTitles{};
     std::array<ke::BitmapLabel*, kRowCount> rowValues{};
+    ke::TouchSubscription blocker;  // on the root: nothing under the board takes a touch
 };

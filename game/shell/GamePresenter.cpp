@@ -14,26 +14,12 @@
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
 #include "game/shell/MainScene.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
 // Made with the game's static objects, before the entry hook runs; lives until the process ends.
 GamePresenter* const thePresenter = new GamePresenter();
-
-enum SceneId : int {
-    kLoading = 100,
-    kMainMenu = 101,
-    kAssembly = 102,
-    kChooser = 103,
-    kMiniGameOne = 104,
-    kMiniGameTwo = 105,
-    kMiniGameFour = 107,
-    kMiniGameFive = 108,
-    kMainMenuFromAssembly = 200,
-    kChooserFromAssembly = 201,
-    kMainMenuFromChooser = 202,
-    kMainMenuFromSettings = 203,
-};
 
 ke::Scene* buildScene(int id) {
     switch (id) {

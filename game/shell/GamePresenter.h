@@ -4,6 +4,7 @@
 //
 //   100 loading   101, 200, 202, 203 main menu   102 gun assembly   103, 201 mini-game chooser
 //   104, 105, 107, 108 mini games one, two, four, five   any other id: nothing happens
+// The ids are named in game/shell/SceneId.h.
 
 class GamePresenter {
   public:

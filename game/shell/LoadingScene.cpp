@@ -6,6 +6,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/timeline.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -14,18 +15,10 @@ constexpr const char* kSceneLoading = "scene_loading.csb";
 constexpr const char* kAnimationLoading = "loading";
 constexpr const char* kChildSkip = "TextSkip";
 
-constexpr int kNextScene = 101;  // the main menu
-
 }  // namespace
 
 ke::Scene* LoadingScene::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    LoadingScene* layer = LoadingScene::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(LoadingScene::create());
 }
 
 LoadingScene* LoadingScene::create() {
@@ -36,21 +29,17 @@ bool LoadingScene::init() {
     if (!ke::Layer::init()) {
         return false;
     }
-    const ke::Director& director = ke::Director::get();
-    const ke::Size visibleSize = director.getVisibleSize();
-    const ke::Vec2 origin = director.getVisibleOrigin();
-
     // Without its scene file this screen has nothing to show and no way on; the loader has named
     // the file and the fault, and the screen stays empty rather than failing the whole start-up.
-    ke::Node* root = ke::SceneFile::createNode(kSceneLoading);
+    const ke::SceneFile::Loaded file = ke::SceneFile::load(kSceneLoading);
+    ke::Node* root = file.root;
     if (!root) {
         return true;
     }
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height / 2);
+    ke::centreOnVisibleArea(root);
     addChild(root);
 
-    timeline = ke::SceneFile::createTimeline(kSceneLoading);
+    timeline = file.timeline;
     if (timeline) {
         timeline->setLastFrameCallback([this] { onLoadingEnd(); });
         root->runAction(timeline);
@@ -70,5 +59,5 @@ void LoadingScene::onEntranceFinished() {
 }
 
 void LoadingScene::onLoadingEnd() {
-    GamePresenter::getInstance()->switchScene(kNextScene);
+    GamePresenter::getInstance()->switchScene(kMainMenu);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/director.h"
 #include "engine/core/sprite.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -13,18 +14,11 @@ constexpr const char* kPictureLogo = "logo.png";
 
 constexpr int kLogoTag = 100;
 constexpr float kFadeSeconds = 2.5f;
-constexpr int kNextScene = 100;  // the loading scene
 
 }  // namespace
 
 ke::Scene* LogoScene::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    LogoScene* layer = LogoScene::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(LogoScene::create());
 }
 
 LogoScene* LogoScene::create() {
@@ -35,18 +29,13 @@ bool LogoScene::init() {
     if (!ke::Layer::init()) {
         return false;
     }
-    const ke::Director& director = ke::Director::get();
-    const ke::Size visibleSize = director.getVisibleSize();
-    const ke::Vec2 origin = director.getVisibleOrigin();
-
     // Without its picture the logo scene stays empty (the sprite factory names the file); the
     // game cannot go on from here, but it does not fall over either.
     ke::Sprite* logo = ke::Sprite::create(kPictureLogo);
     if (!logo) {
         return true;
     }
-    logo->setAnchorPoint({0.5f, 0.5f});
-    logo->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height / 2);
+    ke::centreOnVisibleArea(logo);
     logo->setTag(kLogoTag);
     addChild(logo);
     return true;
@@ -63,5 +52,5 @@ void LogoScene::onEntranceFinished() {
 }
 
 void LogoScene::onFadeOutEnd() {
-    GamePresenter::getInstance()->switchScene(kNextScene);
+    GamePresenter::getInstance()->switchScene(kLoading);
 }

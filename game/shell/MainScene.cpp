@@ -9,6 +9,7 @@
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
 #include "game/shell/LoadingLayer.h"
+#include "game/shell/SceneId.h"
 #include "game/shell/SettingLayer.h"
 #include "game/widgets/TovikButton.h"
 
@@ -37,9 +38,6 @@ constexpr int kBattleTag = 102;
 constexpr int kSettingTag = 103;
 constexpr int kMoreTag = 104;
 
-constexpr int kAssemblyScene = 102;
-constexpr int kChooserScene = 103;
-
 constexpr const char* kAssembleCompletedKey = "IS_ASSEMBLE_COMPLETED";
 
 void sendMenuEvent(const char* action) {
@@ -49,13 +47,7 @@ void sendMenuEvent(const char* action) {
 }  // namespace
 
 ke::Scene* MainScene::createScene() {
-    ke::Scene* scene = ke::Scene::create();
-    MainScene* layer = MainScene::create();
-    if (!scene || !layer) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return ke::Scene::createHolding(MainScene::create());
 }
 
 MainScene* MainScene::create() {
@@ -68,18 +60,15 @@ bool MainScene::init() {
     if (!ke::Layer::init()) {
         return false;
     }
-    const ke::Director& director = ke::Director::get();
-    const ke::Size visibleSize = director.getVisibleSize();
-    const ke::Vec2 origin = director.getVisibleOrigin();
+    const ke::Size visibleSize = ke::Director::get().getVisibleSize();
 
-    ke::Node* root = ke::SceneFile::createNode(kSceneMain);
-    if (root) {
-        root->setAnchorPoint({0.5f, 0.5f});
-        root->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height / 2);
+    const ke::SceneFile::Loaded file = ke::SceneFile::load(kSceneMain);
+    if (ke::Node* root = file.root) {
+        ke::centreOnVisibleArea(root);
         root->setTag(kRootTag);
         addChild(root);
 
-        timeline = ke::SceneFile::createTimeline(kSceneMain);
+        timeline = file.timeline;
         if (timeline) {
             root->runAction(timeline);
         }
@@ -159,12 +148,12 @@ void MainScene::onAnimateEnded(int tag) {
                 loading->setPosition(ke::Director::get().getVisibleOrigin());
                 addChild(loading);
             }
-            GamePresenter::getInstance()->switchScene(kAssemblyScene);
+            GamePresenter::getInstance()->switchScene(kAssembly);
             return;
         }
         case kBattleTag:
             sendMenuEvent("BATTLE");
-            GamePresenter::getInstance()->switchScene(kChooserScene);
+            GamePresenter::getInstance()->switchScene(kChooser);
             return;
         default:
             return;

@@ -6,6 +6,7 @@
 #include "engine/ui/scene_file.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 #include "game/widgets/TovikButton.h"
 
 namespace {
@@ -25,7 +26,6 @@ constexpr int kOffIndex = 1;
 constexpr uint8_t kBackdropOpacity = 180;
 constexpr float kBackLeft = 20;  // the back button's top-left corner, from the left and the top
 constexpr float kBackTopGap = 30;
-constexpr int kMainMenuScene = 203;
 
 }  // namespace
 
@@ -45,8 +45,7 @@ bool SettingLayer::init() {
     // Without its scene file the overlay is just the dimmed screen and the back button, which is
     // enough to leave it.
     if (ke::Node* root = ke::SceneFile::createNode(kSceneSetting)) {
-        root->setAnchorPoint({0.5f, 0.5f});
-        root->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        ke::centreOnVisibleArea(root);
         ke::Node* musicMarker = root->getChildByName(kChildMusicMarker);
         ke::Node* soundMarker = root->getChildByName(kChildSoundMarker);
         if (musicMarker && soundMarker) {
@@ -115,5 +114,5 @@ void SettingLayer::onMenuSelected(ke::MenuItem* item) {
 
 void SettingLayer::callback(int tag) {
     (void)tag;
-    GamePresenter::getInstance()->switchScene(kMainMenuScene);
+    GamePresenter::getInstance()->switchScene(kMainMenuFromSettings);
 }

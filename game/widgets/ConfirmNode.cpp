@@ -54,10 +54,7 @@ void ConfirmNode::setWindow(const char* path) {
 
     // The buttons sit above the window and are asked first; every other touch on the screen ends
     // here, so nothing under the window reacts while it is shown.
-    ke::TouchListener* blocker = ke::TouchListener::create();
-    blocker->setSwallowTouches(true);
-    blocker->onTouchBegan = [](ke::Touch*) { return true; };
-    ke::Director::get().getEventDispatcher().addTouchListenerWithSceneGraphPriority(blocker, window);
+    blocker = ke::blockTouches(window);
 
     addButton(path, kChildGoHolder, kFrameGo, kGoTag);
     addButton(path, kChildCloseHolder, kFrameClose, kCloseTag);

@@ -3,6 +3,7 @@
 // and a close button (tag 101). It springs in from a tenth of its size, and while it is shown
 // nothing but its two buttons reacts to a touch. It decides nothing: a tap is reported to the
 // owner as (this window's tag, the button's tag), and the owner acts and removes the window.
+#include "engine/core/events.h"
 #include "engine/core/node.h"
 #include "game/widgets/TovikDelegator.h"
 
@@ -36,4 +37,5 @@ class ConfirmNode : public ke::Node, public TovikDelegator {
 
     ke::Node* window = nullptr;                    // child of this node
     ConfirmDelegator* confirmDelegator = nullptr;  // not owned: the owner outlives its windows
+    ke::TouchSubscription blocker;                 // on the window: nothing under it takes a touch
 };

@@ -36,18 +36,11 @@ bool TovikButton::init(const std::string& frameName, TovikDelegator* delegator) 
     }
     delegator_ = delegator;
 
-    listener_ = ke::listenToTouches(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
-                                           .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
-                                           .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
-                                           .cancelled = nullptr});
+    touches_ = ke::TouchSubscription(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
+                                            .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
+                                            .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
+                                            .cancelled = nullptr});
     return true;
-}
-
-TovikButton::~TovikButton() {
-    // The node's own teardown takes the listener off the dispatcher.
-    if (listener_) {
-        listener_->release();
-    }
 }
 
 bool TovikButton::onTouchBegan(ke::Touch* touch) {
@@ -91,10 +84,5 @@ void TovikButton::setTovikDelagator(TovikDelegator* delegator) {
 }
 
 bool TovikButton::containsTouchPoint(const ke::Touch* touch) const {
-    return touchInsideBox(this, touch);
-}
-
-bool touchInsideBox(const ke::Node* node, const ke::Touch* touch) {
-    const ke::Rect hit(node->convertToWorldSpace(ke::Vec2(0, 0)), node->getBoundingBox().size);
-    return hit.containsPoint(touch->getLocation());
+    return ke::touchInBox(this, touch);
 }

@@ -3,12 +3,8 @@
 // owner 0.1 s after a finger lifts inside it.
 #include <string>
 
+#include "engine/core/events.h"
 #include "engine/core/sprite.h"
-
-namespace ke {
-class TouchListener;
-struct Touch;
-}  // namespace ke
 
 class TovikDelegator;
 
@@ -19,7 +15,6 @@ class TovikButton : public ke::Sprite {
     static TovikButton* create(std::string frameName, TovikDelegator* delegator);
     using ke::Sprite::init;
     bool init(const std::string& frameName, TovikDelegator* delegator);
-    ~TovikButton() override;
 
     // The touch handlers are virtual so a subclass can replace them; the listener calls them.
     virtual bool onTouchBegan(ke::Touch* touch);
@@ -34,10 +29,6 @@ class TovikButton : public ke::Sprite {
     bool containsTouchPoint(const ke::Touch* touch) const;
 
   private:
-    TovikDelegator* delegator_ = nullptr;    // not owned: the owner outlives its buttons
-    ke::TouchListener* listener_ = nullptr;  // retained
+    TovikDelegator* delegator_ = nullptr;  // not owned: the owner outlives its buttons
+    ke::TouchSubscription touches_;
 };
-
-// Whether the touch lies inside the node's box (its bounding-box size laid from its origin in world
-// space), edges included; visibility is not looked at. The buttons' and the promotion badge's test.
-bool touchInsideBox(const ke::Node* node, const ke::Touch* touch);

@@ -1,5 +1,7 @@
 #include "platform/desktop/options.h"
 
+#include "platform/desktop/script.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,10 +9,10 @@
 namespace desktop {
 namespace {
 
+// More monkey play than this (eleven years) is a typing slip.
+constexpr double kMaxMonkeyHours = 100000;
 // A frame wider or taller than this is a typing slip, and its surface would not fit in memory.
 constexpr int kMaxFramePixels = 16384;
-// Start times up to 2^53 seconds keep every whole second exact in a double.
-constexpr double kMaxSeed = 9007199254740992.0;
 
 bool parseNumber(const std::string& text, double* out) {
     char* end = nullptr;
@@ -58,8 +60,13 @@ const char* const kUsage =
     "  --autoplay            headless: the built-in tour of every screen, a screenshot of each\n"
     "  --shots DIR           where screenshots go (default: shots)\n"
     "  --seconds S           run S seconds (virtual headless, real in a window) and exit\n"
+    "  --monkey H            headless: H virtual hours of seeded random play, checking what must always\n"
+    "                        hold; a failure names the script that replays it\n"
+    "  --record FILE         write what the window's player or the monkey did as a script that replays\n"
+    "                        the run headless (kestrine --headless --script FILE)\n"
     "  --help                this text\n"
-    "exit status: 0 fine, 1 an expectation of the script failed, 2 bad input\n";
+    "exit status: 0 fine, 1 an expectation of the script (or of the monkey) failed, 2 bad input,\n"
+    "  3 a sanitizer finding (sanitizer builds), 4 the monkey's play stood still (a hang)\n";
 
 ke::Value settingValue(const std::string& text) {
     if (text == "true") {
@@ -101,7 +108,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, bool hasDisplay
             options.autoplay = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
-        } else if (arg == "--res" || arg == "--settings" || arg == "--script" || arg == "--shots") {
+        } else if (arg == "--res" || arg == "--settings" || arg == "--script" || arg == "--shots" ||
+                   arg == "--record") {
             if (!value(&text) || text.empty()) {
                 return fail(arg + " needs a path");
             }
@@ -111,6 +119,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, bool hasDisplay
                 options.settings = text;
             } else if (arg == "--script") {
                 options.script = text;
+            } else if (arg == "--record") {
+                options.record = text;
             } else {
                 options.shots = text;
                 options.shotsGiven = true;
@@ -133,8 +143,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, bool hasDisplay
             options.frameSize = size;
         } else if (arg == "--seed") {
             double seed = 0;
-            if (!value(&text) || !parseNumber(text, &seed) || seed < 0 || seed > kMaxSeed ||
-                seed != std::floor(seed)) {
+            if (!value(&text) || !parseSeed(text, &seed)) {
                 return fail("--seed '" + text + "': expected a whole number of seconds, 0 or more");
             }
             options.seed = seed;
@@ -144,23 +153,34 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, bool hasDisplay
                 return fail("--seconds '" + text + "': expected seconds, 0 or more");
             }
             options.seconds = seconds;
+        } else if (arg == "--monkey") {
+            double hours = 0;
+            if (!value(&text) || !parseNumber(text, &hours) || hours <= 0 || hours > kMaxMonkeyHours) {
+                return fail("--monkey '" + text + "': expected virtual hours, more than 0 and at most " +
+                            std::to_string(static_cast<int>(kMaxMonkeyHours)));
+            }
+            options.monkeyHours = hours;
         } else {
             return fail("unknown option '" + arg + "' (--help lists them)");
         }
     }
 
-    const bool scripted = !options.script.empty() || options.autoplay;
-    if (!options.script.empty() && options.autoplay) {
-        return fail("--script and --autoplay exclude each other");
+    const bool scripted = !options.script.empty() || options.autoplay || options.monkeyHours;
+    if (int(!options.script.empty()) + int(options.autoplay) + int(bool(options.monkeyHours)) > 1) {
+        return fail("--script, --autoplay and --monkey exclude each other");
     }
     if (scripted && options.seconds) {
-        return fail("--seconds cannot be combined with --script or --autoplay: a script sets its own length");
+        return fail(
+            "--seconds cannot be combined with --script, --autoplay or --monkey: they set their own length");
     }
     if (scripted && options.modeGiven && options.mode == Mode::kWindow) {
-        return fail("scripts and the tour play headless; drop --window");
+        return fail("scripts, the tour and the monkey play headless; drop --window");
     }
     if (!options.modeGiven) {
         options.mode = hasDisplay && !scripted ? Mode::kWindow : Mode::kHeadless;
+    }
+    if (!options.record.empty() && options.mode != Mode::kWindow && !options.monkeyHours) {
+        return fail("--record writes down the play of a window or of the monkey: add --window or --monkey");
     }
     if (options.mode == Mode::kHeadless && !scripted && !options.seconds) {
         // Nothing asked of a headless run: show the newcomer every screen.

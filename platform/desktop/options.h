@@ -29,6 +29,8 @@ struct Options {
     std::string shots = "shots";
     bool shotsGiven = false;  // a window writes its last frame there only when asked
     std::optional<double> seconds;
+    std::string record;                 // where a window's or the monkey's play is written as a script
+    std::optional<double> monkeyHours;  // monkey play for this many virtual hours
     bool help = false;
 };
 

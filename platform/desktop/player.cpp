@@ -80,6 +80,9 @@ std::string ScriptPlayer::run(const Command& command) {
         case Kind::kRelease:
             harness_.release(command.from);
             return {};
+        case Kind::kCancel:
+            harness_.cancel(command.from);
+            return {};
         case Kind::kDrag:
             drag(command.from, command.to, command.seconds);
             return {};

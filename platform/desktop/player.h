@@ -25,6 +25,8 @@ class ScriptPlayer {
                  std::string shotsDir);
 
     PlayOutcome play(const Script& script);
+    // One command: an empty string when it did what it says, else why not.
+    std::string runOne(const Command& command) { return run(command); }
 
   private:
     // An empty string when the command did what it says, else why not.

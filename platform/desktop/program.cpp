@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,8 +22,10 @@
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
 #include "platform/desktop/contact_sheet.h"
+#include "platform/desktop/monkey.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/player.h"
+#include "platform/desktop/recorder.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/script.h"
 #include "platform/desktop/session.h"
@@ -39,6 +42,7 @@ namespace {
 constexpr int kFine = 0;
 constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
+// 3 is a sanitizer finding (sanitizer_defaults.cpp), 4 a hang (the monkey's watchdog).
 constexpr const char* kWindowShot = "window.png";
 constexpr const char* kContactSheet = "contact-sheet.png";
 constexpr const char* kLabelFont = "fonts/lintsec_.ttf";
@@ -210,6 +214,34 @@ void writeTheContactSheet(const std::vector<std::string>& shotFiles, const std::
     std::fprintf(stderr, "kestrine: contact sheet of every screen in %s\n", shownPath(sheet).c_str());
 }
 
+// The command line that plays the same game headless as this run, but for the script.
+std::string replayCommand(const Options& options) {
+    std::string command = "kestrine --headless";
+    if (options.noJvm) {
+        command += " --no-jvm";
+    }
+    if (!options.res.empty()) {
+        command += " --res " + options.res;
+    }
+    if (options.frameSize) {
+        command += " --frame-size " + std::to_string(static_cast<int>(options.frameSize->width)) + "x" +
+                   std::to_string(static_cast<int>(options.frameSize->height));
+    }
+    return command;
+}
+
+// Where the monkey writes its play when no --record names a file: kept only when it finds something.
+std::string scratchRecording(double seed) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        folder = ".";
+    }
+    char name[96];
+    std::snprintf(name, sizeof name, "kestrine-monkey-%.0f-%ld.ks", seed, static_cast<long>(::getpid()));
+    return (folder / name).string();
+}
+
 // A script and the settings stored before the launch that plays it.
 struct Leg {
     std::optional<Script> script;  // empty: nothing scripted
@@ -297,8 +329,13 @@ int runProgram(const std::vector<std::string>& args) {
     }
 
     double startTime = 0;
+    // A recording carries the start time it was made with, so that it replays on its own.
+    const std::optional<double> scriptSeed =
+        legs.size() == 1 && legs.front().script ? legs.front().script->seed : std::nullopt;
     if (options.seed) {
         startTime = *options.seed;
+    } else if (scriptSeed) {
+        startTime = *scriptSeed;
     } else {
         startTime = static_cast<double>(std::time(nullptr));
         std::fprintf(stderr, "kestrine: start time %.0f (--seed %.0f plays this run again)\n", startTime,
@@ -323,11 +360,30 @@ int runProgram(const std::vector<std::string>& args) {
     PlayOutcome played;
     std::vector<std::string> shotFiles;
     for (const Leg& leg : legs) {
-        config.sets = options.sets;
+        config.sets.clear();
+        if (leg.script) {
+            for (const auto& [key, text] : leg.script->sets) {
+                config.sets.emplace_back(key, settingValue(text));
+            }
+        }
+        config.sets.insert(config.sets.end(), options.sets.begin(), options.sets.end());
         config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
         Transcript transcript(stdout);
-        transcript.setKeepLines(scripted);
+        // The monkey plays for hours: its lines go out, they are not kept.
+        transcript.setKeepLines(scripted && !options.monkeyHours);
         Session session(config, transcript);
+        // Opened before the launch: its header holds the settings the game starts from.
+        std::unique_ptr<Recorder> recorder;
+        if (!options.record.empty() || options.monkeyHours) {
+            const std::string path = !options.record.empty() ? options.record : scratchRecording(startTime);
+            recorder = Recorder::open(
+                path, "recorded by kestrine; replay: " + replayCommand(options) + " --script " + path,
+                startTime, &fault);
+            if (!recorder) {
+                status = complain(kBadInput, "--record " + path + ": cannot write it: " + fault);
+                break;
+            }
+        }
         if (!session.launch()) {
             status = complain(kFailed, "the game did not start");
         } else if (window) {
@@ -338,7 +394,20 @@ int runProgram(const std::vector<std::string>& args) {
                 std::filesystem::create_directories(options.shots, error);
                 run.shotPath = (std::filesystem::path(options.shots) / kWindowShot).string();
             }
+            run.recorder = recorder.get();
             status = runWindow(session, transcript, run);
+            if (recorder) {
+                std::fprintf(stderr, "kestrine: what you played is in %s (replay: %s --script %s)\n",
+                             recorder->path().c_str(), replayCommand(options).c_str(),
+                             recorder->path().c_str());
+            }
+        } else if (options.monkeyHours) {
+            MonkeyRun run;
+            run.hours = *options.monkeyHours;
+            run.seed = static_cast<uint64_t>(startTime);
+            run.replay = replayCommand(options);
+            run.keepRecording = !options.record.empty();
+            status = runMonkey(session, transcript, *recorder, run);
         } else {
             const int before = played.shots;
             played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace desktop {
@@ -10,7 +11,9 @@ namespace {
 
 // Beyond these a script is surely mistyped; they also keep frame counts well inside an int.
 constexpr double kMaxSeconds = 1e6;
-constexpr long long kMaxFrames = 100'000'000;
+constexpr long long kMaxFrames = kMaxScriptFrames;
+// Start times up to 2^53 seconds keep every whole second exact in a double.
+constexpr double kMaxSeed = 9007199254740992.0;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -116,6 +119,7 @@ constexpr Grammar kGrammar[] = {
     {"press", Command::Kind::kPress, 2},
     {"move", Command::Kind::kMove, 2},
     {"release", Command::Kind::kRelease, 2},
+    {"cancel", Command::Kind::kCancel, 2},
     {"drag", Command::Kind::kDrag, 5},
     {"tap-node", Command::Kind::kTapNode, 1},
     {"drag-node", Command::Kind::kDragNode, 4},
@@ -159,6 +163,10 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
             fault = number(index + 1, &y);
         }
         *out = {static_cast<float>(x), static_cast<float>(y)};
+        // A number past a float's range would become an infinite point.
+        if (fault.empty() && !(std::isfinite(out->x) && std::isfinite(out->y))) {
+            fault = name + ": the point is too far out to be one";
+        }
         return fault;
     };
     const auto seconds = [&](size_t index) {
@@ -183,6 +191,7 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
         case Command::Kind::kPress:
         case Command::Kind::kMove:
         case Command::Kind::kRelease:
+        case Command::Kind::kCancel:
             return point(1, &command->from);
         case Command::Kind::kDrag: {
             std::string fault = point(1, &command->from);
@@ -229,7 +238,87 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
     return {};
 }
 
+// As short as reads back to the same value; whole numbers without an exponent.
+std::string formatNumber(double value) {
+    char text[40];
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
+std::string formatPoint(const ke::Vec2& point) {
+    return formatNumber(point.x) + " " + formatNumber(point.y);
+}
+
 }  // namespace
+
+std::string formatCommand(const Command& command) {
+    using Kind = Command::Kind;
+    std::string name;
+    for (const Grammar& grammar : kGrammar) {
+        if (grammar.kind == command.kind) {
+            name = std::string(grammar.name);
+        }
+    }
+    switch (command.kind) {
+        case Kind::kWait:
+            return name + " " + formatNumber(command.seconds);
+        case Kind::kFrames:
+            return name + " " + std::to_string(command.count);
+        case Kind::kTap:
+        case Kind::kPress:
+        case Kind::kMove:
+        case Kind::kRelease:
+        case Kind::kCancel:
+            return name + " " + formatPoint(command.from);
+        case Kind::kDrag:
+            return name + " " + formatPoint(command.from) + " " + formatPoint(command.to) + " " +
+                   formatNumber(command.seconds);
+        case Kind::kDragNode:
+            return name + " " + command.text + " " + formatPoint(command.to) + " " +
+                   formatNumber(command.seconds);
+        case Kind::kTapItem:
+            return name + " " + command.text + " " + std::to_string(command.count);
+        case Kind::kTapNode:
+        case Kind::kPressNode:
+        case Kind::kMoveNode:
+        case Kind::kReleaseNode:
+        case Kind::kShot:
+        case Kind::kExpect:
+        case Kind::kExpectNode:
+            return name + " " + command.text;
+        case Kind::kBackground:
+        case Kind::kForeground:
+        case Kind::kQuit:
+            return name;
+    }
+    return name;
+}
+
+bool parseSeed(std::string_view text, double* out) {
+    double seed = 0;
+    if (!parseNumber(text, &seed) || seed < 0 || seed > kMaxSeed || seed != std::floor(seed)) {
+        return false;
+    }
+    *out = seed;
+    return true;
+}
+
+std::string formatSeed(double seed) {
+    return "seed " + formatNumber(seed);
+}
+
+std::string formatSet(const std::string& key, const std::string& value) {
+    return "set " + key + "=" + value;
+}
 
 bool isPlainShotName(std::string_view name) {
     if (name.empty() || name.front() == '.') {
@@ -257,6 +346,27 @@ ParsedScript parseScript(std::string_view text, const std::string& source) {
         std::string_view rest;
         const std::vector<std::string_view> words = splitWords(line, &rest);
         if (words.empty()) {
+            continue;
+        }
+        if (words[0] == "seed") {
+            double seed = 0;
+            if (words.size() != 2 || !parseSeed(words[1], &seed)) {
+                return {std::nullopt, {lineNumber, "seed takes one whole number of seconds, 0 or more"}};
+            }
+            if (script.seed) {
+                return {std::nullopt, {lineNumber, "a script has one seed"}};
+            }
+            script.seed = seed;
+            continue;
+        }
+        if (words[0] == "set") {
+            const size_t equals = rest.find('=');
+            if (equals == std::string_view::npos || equals == 0 ||
+                rest.substr(0, equals).find_first_of(" \t") != std::string_view::npos) {
+                return {std::nullopt, {lineNumber, "set takes KEY=VALUE, a key without blanks"}};
+            }
+            script.sets.emplace_back(std::string(rest.substr(0, equals)),
+                                     std::string(rest.substr(equals + 1)));
             continue;
         }
         const Grammar* grammar = nullptr;

@@ -13,17 +13,26 @@
 //   expect TEXT         some transcript line so far holds TEXT (the rest of the line, as written)
 //   expect-node SEL     some visible on-stage node is named by SEL
 //   quit                stop here
+//   cancel X Y          the touch is cancelled (the app went away under a finger)
+//
+// and, as a recording's header, what the launch that plays the script starts with:
+//   seed N              the start time it was recorded with (once; --seed overrides it)
+//   set KEY=VALUE       a setting stored before launch, as --set (which comes after it)
 //
 // Points are design points, y up from the bottom-left, as the game's own coordinates. A word that
 // starts with '#' starts a comment unless it is a tag (# followed by a digit or '-').
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/geometry.h"
 
 namespace desktop {
+
+// The most frames one "frames" line may ask for.
+constexpr long long kMaxScriptFrames = 100'000'000;
 
 struct Command {
     enum class Kind {
@@ -33,6 +42,7 @@ struct Command {
         kPress,
         kMove,
         kRelease,
+        kCancel,
         kDrag,
         kTapNode,
         kDragNode,
@@ -60,6 +70,8 @@ struct Command {
 struct Script {
     std::string source;  // names the script in messages
     std::vector<Command> commands;
+    std::optional<double> seed;                             // the start time it was recorded with
+    std::vector<std::pair<std::string, std::string>> sets;  // key and value text, in order
 };
 
 struct ScriptError {
@@ -73,6 +85,15 @@ struct ParsedScript {
     ScriptError error;
 };
 ParsedScript parseScript(std::string_view text, const std::string& source);
+
+// The command as a script line that reads back as the same command (points and seconds written
+// with every digit they need), without its line break. Not for seed, which is no command.
+std::string formatCommand(const Command& command);
+// A start time: a whole number of seconds from 0 to 2^53, where every second is exact.
+bool parseSeed(std::string_view text, double* out);
+// The header lines "seed N" and "set KEY=VALUE" of a recording.
+std::string formatSeed(double seed);
+std::string formatSet(const std::string& key, const std::string& value);
 
 // Whether name can be a screenshot's file name: letters, digits, '-', '_' and '.', not starting
 // with '.', so that a script can never write outside the screenshot folder.

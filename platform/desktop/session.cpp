@@ -118,19 +118,24 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
         ke::Audio::install(std::move(device));
     } else {
         ke::Audio::install(nullptr);
-        ke::RecordingAudio::installed()->setObserver(
-            [this](const ke::RecordingAudio::Call& call) { transcript_.add("audio", call.describe()); });
-    }
-
-    if (config.host && HostConsole::start(config.hostJar)) {
-        ke::JavaBridge::get().setObserver([this](const ke::JavaCall& call) {
-            if (call.delivered) {
-                for (const std::string& line : HostConsole::takeLines()) {
-                    transcript_.addLine(line);
-                }
-            }
+        // Nothing is heard: each sound asked for is looked at instead.
+        ke::RecordingAudio::installed()->setObserver([this](const ke::RecordingAudio::Call& call) {
+            transcript_.add("audio", call.describe());
+            soundCheck_.check(call.path);
         });
     }
+
+    const bool host = config.host && HostConsole::start(config.hostJar);
+    ke::JavaBridge::get().setObserver([this, host](const ke::JavaCall& call) {
+        if (host && call.delivered) {
+            for (const std::string& line : HostConsole::takeLines()) {
+                transcript_.addLine(line);
+            }
+        }
+        if (hostWatcher_) {
+            hostWatcher_(call);
+        }
+    });
 }
 
 Session::~Session() {

@@ -2,6 +2,7 @@
 // One launch of the game on the desktop: a fresh engine (the test harness's), the resource pack,
 // the stored settings, the audio backend, the Java host and the transcript wired up, then the
 // game started through its native entry hook the way the phone starts it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,9 @@
 #include "engine/base/geometry.h"
 #include "engine/base/log.h"
 #include "engine/base/value.h"
+#include "engine/services/java_bridge.h"
 #include "engine/testing/harness.h"
+#include "platform/desktop/sound_check.h"
 #include "platform/desktop/transcript.h"
 
 namespace desktop {
@@ -42,12 +45,18 @@ class Session {
     ke::testing::Harness& harness() { return *harness_; }
     // Virtual seconds since launch: what the transcript is stamped with.
     double elapsed() const;
+    // Told of every host call the game makes, delivered or not (the monkey's invariants).
+    void watchHostCalls(std::function<void(const ke::JavaCall&)> watcher) {
+        hostWatcher_ = std::move(watcher);
+    }
 
   private:
     std::unique_ptr<ke::testing::Harness> harness_;
     Transcript& transcript_;
     ke::LogSink harnessSink_;
     double startTime_ = 0;
+    std::function<void(const ke::JavaCall&)> hostWatcher_;
+    SoundCheck soundCheck_;
 };
 
 }  // namespace desktop

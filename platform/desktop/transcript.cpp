@@ -34,6 +34,9 @@ void Transcript::addLine(std::string_view text) {
         std::fwrite(line.data(), 1, line.size(), out_);
         line.pop_back();
     }
+    if (watcher_) {
+        watcher_(line);
+    }
     if (keep_) {
         lines_.push_back(std::move(line));
     }

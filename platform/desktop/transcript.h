@@ -31,6 +31,8 @@ class Transcript {
     void addLine(std::string_view line);
 
     void setKeepLines(bool keep) { keep_ = keep; }
+    // Told of every line as it is added, stamp and all (the monkey's invariants); null: nobody.
+    void setWatcher(std::function<void(std::string_view line)> watcher) { watcher_ = std::move(watcher); }
     const std::vector<std::string>& lines() const { return lines_; }
     // Whether some line so far holds text.
     bool contains(std::string_view text) const;
@@ -39,6 +41,7 @@ class Transcript {
     std::FILE* out_;
     Clock clock_;
     bool keep_ = true;
+    std::function<void(std::string_view)> watcher_;
     std::vector<std::string> lines_;
 };
 

@@ -69,10 +69,11 @@ void WindowInput::goBackground() {
     }
     if (pressed_) {
         // A finger cannot stay down on a screen that went away.
-        harness_.cancel(lastTouch_);
+        touch(Command::Kind::kCancel, lastTouch_);
         pressed_ = false;
     }
     background_ = true;
+    record(Command::Kind::kBackground);
     if (ke::Application* application = ke::Application::getInstance()) {
         application->onEnterBackground();
     }
@@ -83,8 +84,37 @@ void WindowInput::goForeground() {
         return;
     }
     background_ = false;
+    record(Command::Kind::kForeground);
     if (ke::Application* application = ke::Application::getInstance()) {
         application->onEnterForeground();
+    }
+}
+
+void WindowInput::record(Command::Kind kind, const ke::Vec2& at) {
+    if (recorder_) {
+        Command command;
+        command.kind = kind;
+        command.from = at;
+        recorder_->add(command);
+    }
+}
+
+// The touch goes to the game and, written down, into the recording.
+void WindowInput::touch(Command::Kind kind, const ke::Vec2& at) {
+    record(kind, at);
+    switch (kind) {
+        case Command::Kind::kPress:
+            harness_.press(at);
+            break;
+        case Command::Kind::kMove:
+            harness_.move(at);
+            break;
+        case Command::Kind::kRelease:
+            harness_.release(at);
+            break;
+        default:
+            harness_.cancel(at);
+            break;
     }
 }
 
@@ -106,20 +136,20 @@ bool WindowInput::handle(const SDL_Event& event) {
             if (event.button.button == SDL_BUTTON_LEFT && !pressed_ && !background_) {
                 pressed_ = true;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                harness_.press(lastTouch_);
+                touch(Command::Kind::kPress, lastTouch_);
             }
             return true;
         case SDL_MOUSEMOTION:
             if (pressed_) {
                 lastTouch_ = toDesign(event.motion.x, event.motion.y);
-                harness_.move(lastTouch_);
+                touch(Command::Kind::kMove, lastTouch_);
             }
             return true;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
                 pressed_ = false;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                harness_.release(lastTouch_);
+                touch(Command::Kind::kRelease, lastTouch_);
             }
             return true;
         default:
@@ -136,6 +166,7 @@ int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
     }
     ke::testing::Harness& harness = session.harness();
     WindowInput input(harness, view->getWindow());
+    input.setRecorder(run.recorder);
     SdlRenderer renderer(view->getRenderer());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
@@ -151,6 +182,9 @@ int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
             break;
         }
         harness.frames(1);
+        if (run.recorder) {
+            run.recorder->frame();
+        }
         if (!input.isBackground()) {
             ke::Director::get().render(renderer);
             SDL_RenderPresent(view->getRenderer());
@@ -164,6 +198,9 @@ int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
         }
     }
 
+    if (run.recorder) {
+        run.recorder->finish();
+    }
     if (!run.shotPath.empty()) {
         ke::Director::get().render(renderer);
         std::string fault;

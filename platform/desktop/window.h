@@ -10,6 +10,8 @@
 #include "engine/base/geometry.h"
 #include "engine/core/application.h"
 #include "engine/testing/harness.h"
+#include "platform/desktop/recorder.h"
+#include "platform/desktop/script.h"
 
 namespace desktop {
 
@@ -42,6 +44,8 @@ class WindowInput {
 
     // False when the event asks the game to quit.
     bool handle(const SDL_Event& event);
+    // Every touch and every trip to the background from now on is also written there (null: none).
+    void setRecorder(Recorder* recorder) { recorder_ = recorder; }
     bool isBackground() const { return background_; }
 
   private:
@@ -49,17 +53,21 @@ class WindowInput {
     ke::Vec2 toDesign(int x, int y) const;
     void goBackground();
     void goForeground();
+    void touch(Command::Kind kind, const ke::Vec2& at);
+    void record(Command::Kind kind, const ke::Vec2& at = {});
 
     ke::testing::Harness& harness_;
     SDL_Window* window_;
     bool pressed_ = false;
     ke::Vec2 lastTouch_;
     bool background_ = false;
+    Recorder* recorder_ = nullptr;
 };
 
 struct WindowRun {
     std::optional<double> seconds;  // real seconds to run; empty: until the window is closed
     std::string shotPath;           // empty: no screenshot; else the last frame is saved there
+    Recorder* recorder = nullptr;   // writes what the player did, frame by frame (null: nothing)
 };
 
 // Plays the launched session in its window. Returns the program's exit status.

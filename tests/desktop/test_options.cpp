@@ -28,6 +28,7 @@ TEST(Options, TheModeFollowsTheDisplayUnlessAScriptOrTourAsks) {
         {{"--window"}, false, Mode::kWindow, false},
         {{"--script", "a.ks"}, true, Mode::kHeadless, false},
         {{"--autoplay"}, true, Mode::kHeadless, true},
+        {{"--monkey", "0.5"}, true, Mode::kHeadless, false},
         {{"--seconds", "3"}, false, Mode::kHeadless, false},
         {{"--seconds", "3"}, true, Mode::kWindow, false},
     };
@@ -104,6 +105,14 @@ TEST(Options, RefusesWhatCannotBeUsed) {
         {{"--script", "a.ks", "--autoplay"}, "exclude each other"},
         {{"--autoplay", "--seconds", "2"}, "cannot be combined"},
         {{"--window", "--script", "a.ks"}, "play headless"},
+        {{"--monkey", "0"}, "--monkey '0'"},
+        {{"--monkey", "1e9"}, "at most"},
+        {{"--monkey", "1", "--autoplay"}, "exclude each other"},
+        {{"--monkey", "1", "--seconds", "3"}, "cannot be combined"},
+        {{"--monkey", "1", "--window"}, "play headless"},
+        {{"--record", "r.ks", "--headless"}, "add --window or --monkey"},
+        {{"--record", "r.ks", "--script", "a.ks"}, "add --window or --monkey"},
+        {{"--record"}, "--record needs a path"},
     };
     for (const Case& c : cases) {
         const ParsedOptions parsed = parseOptions(c.args, true);

@@ -93,24 +93,12 @@ Picture readPng(const std::string& path) {
     return picture;
 }
 
-bool underSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
-// What a run that opens SDL's video needs in its environment. SDL opens a connection to the
-// session bus for the desktop, which the bus library keeps for the life of the process; the leak
-// checker is told so. A window draws with SDL's software renderer, presented without a GL driver,
-// so that the tests run alike on every machine.
+// What a run that opens SDL's video needs in its environment. A window draws with SDL's software
+// renderer, presented without a GL driver, so that the tests run alike on every machine. (The
+// session bus connection SDL keeps for the desktop is in kestrine's own list of third-party
+// leaks.)
 std::vector<std::string> videoEnvironment(const TempDir& dir, std::vector<std::string> more = {}) {
-    more.push_back("LSAN_OPTIONS=suppressions=" + dir.write("lsan.supp", "leak:libdbus-1.so\n") +
-                   ":print_suppressions=0");
+    (void)dir;
     more.push_back("SDL_AUDIODRIVER=dummy");
     more.push_back("SDL_RENDER_DRIVER=software");
     more.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
@@ -358,9 +346,6 @@ TEST(Program, TheHostsLinesJoinTheTranscriptInOrderOnce) {
 #ifndef KE_HOST_JAR_BUILT
     GTEST_SKIP() << "this build has no Java host jar";
 #endif
-    if (underSanitizer()) {
-        GTEST_SKIP() << "the Java VM does not run under AddressSanitizer";
-    }
     TempDir dir;
     const std::string script = dir.write("settings.ks", "wait 15\ntap-node #103\nwait 0.3\n");
     const ProgramRun run = runKestrine({"--headless", "--seed", "3", "--script", script}, dir);
@@ -373,6 +358,38 @@ TEST(Program, TheHostsLinesJoinTheTranscriptInOrderOnce) {
     const int click = find(lines, "audio effect sound/sound01.mp3");
     EXPECT_GT(find(lines, "host analytics MAIN SETTING", click), click) << run.out;
 }
+
+// With the Java host on, every build (the sanitizer build too) ends the tour cleanly: the VM's own
+// leaks are third-party ones, and nothing of the game's leaks.
+TEST(Program, TheTourWithTheJavaHostEndsCleanly) {
+#ifndef KE_HOST_JAR_BUILT
+    GTEST_SKIP() << "this build has no Java host jar";
+#endif
+    TempDir dir;
+    const ProgramRun run = runKestrine({"--headless", "--autoplay", "--seed", "4", "--shots", dir / "shots"},
+                                       dir, {"ASAN_OPTIONS=", "LSAN_OPTIONS="});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("host showBannerAd"), std::string::npos) << "the host was on";
+}
+
+#ifdef KE_SANITIZER_PROBE
+// A sanitizer finding has an exit status of its own, never the 1 of a failed expectation.
+TEST(Program, ASanitizerFindingIsToldApartFromAFailedExpectation) {
+    TempDir dir;
+    const std::vector<std::string> own{"ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="};
+    const struct {
+        const char* what;
+        int status;
+        const char* says;
+    } cases[] = {{"leak", 3, "LeakSanitizer"}, {"overrun", 3, "heap-buffer-overflow"}, {"fail", 1, ""}};
+    for (const auto& c : cases) {
+        const ProgramRun run = desktop_test::runCommand({KE_SANITIZER_PROBE, c.what}, dir, own);
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
+    }
+}
+#endif
 
 TEST(Program, ADisplayThatCannotBeReachedGivesTheHeadlessTourUnlessAWindowWasAsked) {
     TempDir dir;

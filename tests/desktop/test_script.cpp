@@ -69,6 +69,32 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[15].line, 18);
 }
 
+// A recording's header says what its launch starts from; every command written reads back the
+// same, fractions of a point included.
+TEST(Script, ARecordingsHeaderAndItsCommandsReadBack) {
+    const ParsedScript parsed = parseScript(
+        "seed 1766500000\nset IS_MUSIC_ENABLE=false\nset NAME=a b=c\ncancel 383.5 0.1\ntap 1 2\n", "r.ks");
+    ASSERT_TRUE(parsed.script) << parsed.error.message;
+    EXPECT_EQ(parsed.script->seed, 1766500000.0);
+    using Set = std::pair<std::string, std::string>;
+    EXPECT_EQ(parsed.script->sets, (std::vector<Set>{{"IS_MUSIC_ENABLE", "false"}, {"NAME", "a b=c"}}));
+    ASSERT_EQ(parsed.script->commands.size(), 2u);
+    EXPECT_EQ(parsed.script->commands[0].kind, Kind::kCancel);
+
+    Command command;
+    command.kind = Kind::kDrag;
+    command.from = {1.0f / 3, 767.25f};
+    command.to = {-0.0001f, 1e7f};
+    command.seconds = 0.1 + 0.2;
+    const std::string line = formatCommand(command);
+    const ParsedScript again = parseScript(line, "r.ks");
+    ASSERT_TRUE(again.script) << line << ": " << again.error.message;
+    const Command& read = again.script->commands.at(0);
+    EXPECT_EQ(read.from, command.from) << line;
+    EXPECT_EQ(read.to, command.to) << line;
+    EXPECT_EQ(read.seconds, command.seconds) << line;
+}
+
 TEST(Script, TheTouchPhasesAtANodeReadTheirSelector) {
     const ParsedScript parsed = parseScript(
         "press-node part_receiver\nmove-node node_dest/part_receiver_dest\nrelease-node #-1\n", "t.ks");
@@ -119,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"quit now\n", 1, "quit takes 0 arguments"},
         BadLine{"tap 1 two\n", 1, "'two' is not a number"},
         BadLine{"tap nan 2\n", 1, "'nan' is not a number"}, BadLine{"move 1e999 2\n", 1, "not a number"},
+        BadLine{"tap 1e39 2\n", 1, "too far out"},
         BadLine{"wait -1\n", 1, "seconds must be from 0"}, BadLine{"wait 1e7\n", 1, "seconds must be from 0"},
         BadLine{"drag 0 0 1 1 -0.5\n", 1, "seconds must be from 0"},
         BadLine{"frames 2.5\n", 1, "not a frame count"}, BadLine{"frames -1\n", 1, "not a frame count"},
@@ -129,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"tap-node #\n", 1, "tap-node takes 1 argument"},  // a lone '#' is a comment
         BadLine{"expect-node #12x\n", 1, "not a selector"}, BadLine{"tap-node node/\n", 1, "not a selector"},
         BadLine{"expect\n", 1, "expect needs the text"},
+        BadLine{"seed 1\nseed 2\n", 2, "a script has one seed"},
+        BadLine{"seed -3\n", 1, "seed takes one whole"}, BadLine{"seed 1.5\n", 1, "seed takes one whole"},
+        BadLine{"set KEY\n", 1, "set takes KEY=VALUE"}, BadLine{"set =1\n", 1, "set takes KEY=VALUE"},
         BadLine{"drag-node list 1 2\n", 1, "drag-node takes 4 arguments"},
         BadLine{"drag-node a//b 1 2 0.5\n", 1, "not a selector"},
         BadLine{"drag-node list 1 2 -1\n", 1, "seconds must be from 0"},

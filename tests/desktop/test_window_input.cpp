@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,8 @@
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
 #include "game/assembly/AssembleLayer.h"
+#include "platform/desktop/recorder.h"
+#include "platform/desktop/script.h"
 #include "platform/desktop/window.h"
 
 namespace desktop {
@@ -106,6 +114,55 @@ TEST_F(WindowInputTest, MinimisingIsTheBackgroundAndCancelsAHeldTouch) {
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 738));
     EXPECT_EQ(application.calls, (std::vector<std::string>{"background", "foreground"}));
     EXPECT_EQ(touches, (std::vector<std::string>{"began 10,10", "cancelled 10,10", "began 30,30"}));
+}
+
+// What a person does at the window is written down as a script that plays the same touches, on
+// the same frames, headless.
+TEST_F(WindowInputTest, ARecordingReadsBackAsTheSameTouchesOnTheSameFrames) {
+    char pattern[] = "/tmp/kestrine-record-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string path = pattern;
+    std::string fault;
+    {
+        std::unique_ptr<Recorder> recorder = Recorder::open(path, "a test", 77, &fault);
+        ASSERT_TRUE(recorder) << fault;
+        input.setRecorder(recorder.get());
+        recorder->frame();
+        recorder->frame();
+        input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700));
+        recorder->frame();
+        input.handle(mouseMotion(150, 600));
+        input.handle(windowEvent(SDL_WINDOWEVENT_MINIMIZED));  // a held touch is cancelled
+        recorder->frame();
+        input.handle(windowEvent(SDL_WINDOWEVENT_RESTORED));
+        input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 512, 384));
+        input.handle(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 512, 384));
+        recorder->frame();
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path.c_str());
+    EXPECT_EQ(text.str(),
+              "# a test\n"
+              "seed 77\n"
+              "frames 2\n"
+              "press 100 68\n"
+              "frames 1\n"
+              "move 150 168\n"
+              "cancel 150 168\n"
+              "background\n"
+              "frames 1\n"
+              "foreground\n"
+              "press 512 384\n"
+              "release 512 384\n"
+              "frames 1\n");
+    const ParsedScript parsed = parseScript(text.str(), path);
+    ASSERT_TRUE(parsed.script) << parsed.error.message;
+    EXPECT_EQ(parsed.script->seed, 77.0);
+    EXPECT_EQ(parsed.script->commands.size(), 11u);
 }
 
 // The workbench in a window: the mouse picks a part up, drags it and puts it in its place.

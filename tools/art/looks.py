@@ -305,6 +305,31 @@ def scene_range(size, seed):
     return canvas
 
 
+def scene_outdoor_range(size, seed):
+    """An outdoor range seen from its firing line: sky, trees on a high earth berm behind the
+    targets, mown lanes, and the wooden bench of the firing line in front."""
+    rng = random.Random(seed)
+    w, h = size
+    canvas = sky(size, (112, 164, 214, 255), (214, 230, 236, 255))
+    draw = ImageDraw.Draw(canvas)
+    berm_top = int(h * 0.16)
+    for _ in range(40):  # the treeline on the berm, far and hazy
+        x, r = rng.randint(-20, w + 20), rng.randint(h // 24, h // 12)
+        draw.ellipse([x - r, berm_top - r * 1.4, x + r, berm_top + r * 0.6], fill=(96, 128, 104, 255))
+    haze(canvas, berm_top - h // 10, berm_top + h // 40, (214, 230, 236, 120))
+    hills(canvas, rng, berm_top + h // 30, h // 80, (132, 118, 84, 255))
+    floor(canvas, int(h * 0.55), (120, 150, 84, 255), (86, 120, 60, 255), lines=((150, 176, 110, 255), 3))
+    for y in range(int(h * 0.2), int(h * 0.55), 6):  # the berm's earth, darker lower down
+        t = (y - h * 0.2) / (h * 0.35)
+        draw.line([(0, y), (w, y)], fill=mix((140, 124, 88, 255), (104, 92, 66, 255), t), width=6)
+    deck = int(h * 0.72)
+    draw.rectangle([0, deck, w, h], fill=(122, 86, 52, 255))
+    for x in range(0, w, 90):
+        draw.line([(x, deck), (x - 40, h)], fill=(96, 66, 40, 255), width=3)
+    draw.rectangle([0, deck - 8, w, deck + 4], fill=(176, 132, 86, 255))
+    return canvas
+
+
 def scene_field(size, seed):
     rng = random.Random(seed)
     w, h = size
@@ -342,7 +367,8 @@ def scene_panorama(size, seed):
     return canvas
 
 
-SCENERY = {"street": scene_street, "range": scene_range, "field": scene_field, "panorama": scene_panorama}
+SCENERY = {"street": scene_street, "range": scene_range, "field": scene_field, "panorama": scene_panorama,
+           "outdoor_range": scene_outdoor_range}
 
 
 def backdrop(kind, size, seed, dim=0):
@@ -586,6 +612,69 @@ def look_hand(size, fill, label):
     return canvas
 
 
+def look_hand_loaded(size, fill, label):
+    """The hand and pistol with the magazine in the grip, for a game whose scene file hangs no
+    magazine of its own."""
+    w, h = size
+    canvas = look_hand(size, fill, label)
+    magazine = look_magazine((int(w * 0.2), int(h * 0.2)), fill, label)
+    hand = blank(size)
+    put(hand, magazine, (w * 0.66, h * 0.66))
+    hand.alpha_composite(canvas)
+    return hand
+
+
+def target_face(side):
+    """A range target's face: white outer rings, a black aiming mark with white rings and a red
+    centre, rimmed dark; rings spaced so each is about ten points of a shot's score."""
+    scale = 3  # drawn large and shrunk, for round edges
+    big = side * scale
+    face = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(face)
+    c = big / 2
+    rings = 7
+    for k in range(rings):
+        r = c * (1 - k / rings) - (scale if k == 0 else 0)
+        inner_black = k >= 3
+        fill = (24, 24, 28, 255) if inner_black else (246, 242, 230, 255)
+        line = (246, 242, 230, 255) if inner_black else (40, 40, 44, 255)
+        draw.ellipse([c - r, c - r, c + r, c + r], fill=fill, outline=line, width=scale * (3 if k == 0 else 1))
+    r = c / rings * 0.55
+    draw.ellipse([c - r, c - r, c + r, c + r], fill=(214, 40, 36, 255))
+    return face.resize((side, side), Image.LANCZOS)
+
+
+def look_target(size, fill, label):
+    """A round range target filling its picture, its middle the bull."""
+    return target_face(min(size))
+
+
+def look_target_broken(size, fill, label):
+    """The target bursting: its face split into shards along clear cracks, the shards pushed out
+    from the middle."""
+    side = min(size)
+    face = blank((side, side))
+    put(face, target_face(int(side * 0.86)), (side / 2, side / 2))
+    rng = random.Random("mg2_target_break")
+    canvas = blank(size)
+    pieces = 7
+    start = rng.uniform(0, 360)
+    c = side / 2
+    for k in range(pieces):
+        a0 = math.radians(start + k * 360 / pieces + rng.uniform(-8, 8))
+        a1 = math.radians(start + (k + 1) * 360 / pieces)
+        mask = Image.new("L", (side, side), 0)
+        ImageDraw.Draw(mask).polygon([(c, c), (c + side * math.cos(a0), c + side * math.sin(a0)),
+                                      (c + side * math.cos((a0 + a1) / 2), c + side * math.sin((a0 + a1) / 2)),
+                                      (c + side * math.cos(a1), c + side * math.sin(a1))], fill=255)
+        shard = masked(face, mask)
+        mid = (a0 + a1) / 2
+        push = side * 0.06
+        shard = shard.rotate(rng.uniform(-12, 12), resample=Image.BICUBIC, center=(c, c))
+        canvas.alpha_composite(shard, (int(push * math.cos(mid)), int(push * math.sin(mid))))
+    return canvas
+
+
 def look_magazine(size, fill, label):
     """A pistol magazine: a steel case with its witness holes and base plate."""
     w, h = size
@@ -666,6 +755,33 @@ def look_list_edge(size, fill, label):
     return canvas
 
 
+def look_banner(name, colour):
+    """A shout across the screen: an icon and heavy words in colour with a dark rim."""
+    def draw(size, fill, label):
+        w, h = size
+        canvas = blank(size)
+        mark = outlined(glyph(name, int(h * 0.86), colour), INK, 3)
+        put(canvas, mark, (h * 0.5, h / 2))
+        size_pt = fitted_size([label], w - h - 10, int(h * 0.8), int(h * 0.7))
+        words(canvas, label, (h + (w - h) / 2, h / 2), size_pt, colour=colour, edge=INK, stroke=max(3, size_pt // 9))
+        return shadowed(canvas, (3, 4), 3)
+    return draw
+
+
+def look_hurt_flash(size, fill, label):
+    """The screen's edges flushing red when the player is hit; clear in the middle."""
+    w, h = size
+    canvas = Image.new("RGBA", size, fill[:3] + (0,))
+    alpha = Image.new("L", size, 0)
+    px = alpha.load()
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot((x - w / 2) / (w / 2), (y - h / 2) / (h / 2))
+            px[x, y] = int(fill[3] * min(1.0, max(0.0, (d - 0.35) / 0.65)) ** 1.5)
+    canvas.putalpha(alpha)
+    return canvas
+
+
 def look_scenery(kind, dim=0, colours=None):
     """A backdrop; with colours, cut down to that many (a PNG backdrop that stays small)."""
     def draw(size, fill, label):
@@ -706,6 +822,18 @@ LOOKS = {
     "minigames/mg1_hostage.png": look_hostage,
     "minigames/mg1_flag_life.png": look_icon("cancel", scale=0.95, outline=WHITE),
     "minigames/_reload_bullet.png": look_reload_prompt,
+    # shooting training
+    "res/minigames/mg2_bg.png": look_scenery("outdoor_range", colours=192),
+    "minigames/mg2_target.png": look_target,
+    "minigames/mg2_target_break.png": look_target_broken,
+    "minigames/mg2_hand.png": look_hand_loaded,
+    "minigames/mg2_btn_reload.png": look_round_button("reload-gun-barrel", scale=0.6),
+    # the workbench
+    "assemble/step_done.png": look_button("check-mark"),
+    # the defence game
+    "minigames/_head_shot.png": look_banner("headshot", (255, 70, 50, 255)),
+    "res/minigames/mg4_kill_head.png": look_icon("headshot", scale=0.95, outline=INK),
+    "res/minigames/mg4_injured.png": look_hurt_flash,
     # the menu's sheet
     "ui/btn_equip.png": look_button("gun-stock"),
     "ui/btn_battle.png": look_button("crosshair"),

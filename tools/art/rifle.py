@@ -17,6 +17,7 @@ The pieces are cut from one drawing, so laid back at their places they make the 
 """
 
 import os
+import random
 import sys
 
 from PIL import Image, ImageDraw, ImageFilter
@@ -90,24 +91,53 @@ def bbox(points):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+# Pieces of wood get a grain; the rest are metal or polymer with a sheen along the top.
+WOODEN = {"stock"}
+SUPERSAMPLE = 4  # drawn four times as large and shrunk, so edges are smooth
+
+
+def _shaded(size, fill):
+    """fill lighter at the top and darker at the bottom, as bench light falls on a rounded part."""
+    w, h = size
+    column = Image.new("RGBA", (1, h))
+    for y in range(h):
+        t = y / max(1, h - 1)
+        factor = 1.35 - 0.75 * t
+        column.putpixel((0, y), tuple(min(255, int(c * factor)) for c in fill[:3]) + (255,))
+    return column.resize(size)
+
+
 def draw_piece(name):
     """The piece's picture and its centre on the screen in scene points (y up)."""
     colour, polygons = PIECES[name]
     fill = placeholder.parse_colour(colour)
     left, top, right, bottom = bbox(polygons[0])
     size = (right - left + 1 + 2 * PAD, bottom - top + 1 + 2 * PAD)
-    image = Image.new("RGBA", size, (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
+    k = SUPERSAMPLE
+    big = (size[0] * k, size[1] * k)
 
     def shifted(points):
-        return [(x - left + PAD, y - top + PAD) for x, y in points]
+        return [((x - left + PAD) * k, (y - top + PAD) * k) for x, y in points]
 
-    draw.polygon(shifted(polygons[0]), fill=fill, outline=placeholder.darker(fill, 0.45))
+    mask = Image.new("L", big, 0)
+    ImageDraw.Draw(mask).polygon(shifted(polygons[0]), fill=255)
+    body = _shaded(big, fill)
+    draw = ImageDraw.Draw(body)
+    if name in WOODEN:
+        rng = random.Random(name)
+        for _ in range(18):  # the grain runs along the stock
+            y = rng.randint(0, big[1])
+            draw.line([(0, y), (big[0], y + rng.randint(-6 * k, 6 * k))], fill=placeholder.darker(fill, 0.8),
+                      width=k)
     for detail in polygons[1:]:
-        draw.polygon(shifted(detail), fill=placeholder.darker(fill, 0.7))
-    # A thin light edge along the top reads as metal or varnish catching the bench light.
+        draw.polygon(shifted(detail), fill=placeholder.darker(fill, 0.6))
+        draw.line(shifted(detail)[:2], fill=tuple(min(255, int(c * 1.5)) for c in fill[:3]) + (255,), width=k)
+    image = Image.new("RGBA", big, (0, 0, 0, 0))
+    image.paste(body, (0, 0), mask)
+    rim = ImageDraw.Draw(image)
     outline = shifted(polygons[0])
-    draw.line(outline + [outline[0]], fill=placeholder.darker(fill, 0.45), width=2)
+    rim.line(outline + [outline[0]], fill=placeholder.darker(fill, 0.4), width=2 * k)
+    image = image.resize(size, Image.LANCZOS)
     cx = RIFLE_AT[0] + (left + right + 1) / 2
     cy = RIFLE_AT[1] + (top + bottom + 1) / 2
     return image, (cx, SCREEN[1] - cy)
@@ -225,7 +255,7 @@ def main(argv):
             images[name], centres[name] = draw_piece(name)
             placeholder.save_png(images[name], os.path.join(res, "assemble", f"piece_{name}.png"))
             print(f"picture res/assemble/piece_{name}.png {images[name].size[0]}x{images[name].size[1]}")
-        banner = placeholder.draw_placeholder((360, 90), "round", (47, 143, 70, 255), "STEP DONE")
+        banner = placeholder.draw_row("assemble/step_done.png", (360, 90), "look", (47, 143, 70, 255), "STEP DONE")
         placeholder.save_png(banner, os.path.join(res, "assemble", "step_done.png"))
         bench = draw_bench()
         bench.save(os.path.join(res, "bg_assemble.jpg"), format="JPEG", quality=88, optimize=False,

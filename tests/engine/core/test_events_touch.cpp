@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -482,6 +483,74 @@ TEST_F(TouchEvents, RemovingAllListenersSilencesATouchInProgress) {
     harness.release({1, 1});
     EXPECT_EQ(trace, (Trace{"button:began", "fixed2:began"}));
     EXPECT_TRUE(asked().empty());
+}
+
+// A subscription is the registration: it moves without a gap and goes with whoever holds it,
+// and a node's cleanup that already dropped its listener leaves nothing to undo.
+TEST_F(TouchEvents, ASubscriptionListensWhileItLivesAndMovesWithoutAGap) {
+    Node* button = child(scene, "button");
+    auto subscribe = [&](const std::string& name, bool swallows) {
+        return TouchSubscription(
+            button,
+            {.began = [this, name](Touch*) { return trace.push_back(name + ":began"), true; },
+             .moved = nullptr,
+             .ended = [this, name](Touch*) { trace.push_back(name + ":ended"); },
+             .cancelled = nullptr},
+            swallows);
+    };
+    listenOn(child(scene, "under", -1), Answer::kClaim);
+
+    TouchSubscription first = subscribe("first", true);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(asked(), (Trace{"first"}));  // it swallows: "under" is not asked
+
+    TouchSubscription moved = std::move(first);
+    EXPECT_FALSE(first);  // NOLINT: a moved-from subscription is empty on purpose
+    first.reset();        // and dropping it again does nothing
+    EXPECT_EQ(asked(), (Trace{"first"}));
+
+    moved.setSwallowTouches(false);
+    EXPECT_EQ(asked(), (Trace{"first", "under"}));
+
+    moved = subscribe("second", true);  // the old registration goes as the new one comes
+    EXPECT_EQ(asked(), (Trace{"second"}));
+    { const TouchSubscription scoped = std::move(moved); }
+    EXPECT_EQ(asked(), (Trace{"under"}));
+
+    // After the node's cleanup has taken the listener, dropping the subscription is harmless.
+    TouchSubscription late = subscribe("late", true);
+    button->removeFromParent();
+    EXPECT_EQ(asked(), (Trace{"under"}));
+    late.reset();
+    EXPECT_FALSE(late);
+}
+
+TEST_F(TouchEvents, BlockTouchesClaimsEverythingThatReachesItsNode) {
+    Node* overlay = child(scene, "overlay", 1);
+    listenOn(child(scene, "below"), Answer::kClaim);
+    listenOn(child(overlay, "button", 1), Answer::kDecline);
+    const TouchSubscription blocker = blockTouches(overlay);
+    EXPECT_EQ(asked(), (Trace{"button"}));  // what sits on the overlay is still asked first
+}
+
+// The sprite-box hit test: the bounding box's size laid from the node's world origin, edges in.
+TEST_F(TouchEvents, TouchInBoxCountsTheEdgesAndFollowsTheWorldOrigin) {
+    Node* parent = child(scene, "parent");
+    parent->setPosition(100, 50);
+    Node* box = child(parent, "box");
+    box->setContentSize({40, 20});
+    box->setPosition(10, 10);  // world origin (110, 60)
+    struct Case {
+        Vec2 at;
+        bool inside;
+    };
+    for (const Case& c :
+         {Case{{110, 60}, true}, Case{{150, 80}, true}, Case{{130, 70}, true}, Case{{109.9f, 70}, false},
+          Case{{150.1f, 70}, false}, Case{{130, 80.1f}, false}, Case{{20, 20}, false}}) {
+        Touch touch;
+        touch.location = c.at;
+        EXPECT_EQ(touchInBox(box, &touch), c.inside) << c.at.x << "," << c.at.y;
+    }
 }
 
 }  // namespace

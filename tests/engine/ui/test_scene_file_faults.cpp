@@ -196,5 +196,41 @@ TEST(SceneFileFaults, FileWithoutTimelineGivesNoTimelineQuietly) {
     EXPECT_TRUE(harness.log().lines().empty());
 }
 
+// A screen reads its file once for both its tree and its timeline: each fault is said once, and
+// a file that fails gives neither.
+TEST(SceneFileFaults, OneLoadGivesTreeAndTimelineAndSaysEachFaultOnce) {
+    testing::Harness harness;
+    const SceneFile::Loaded both = SceneFile::loadFromText(
+        "<scene><node name=\"root\" glow=\"1\"><node name=\"a\"/></node>\n"
+        "<timeline><animation name=\"go\" start=\"0\" end=\"10\" speed=\"2\"/></timeline></scene>",
+        "both.csb");
+    ASSERT_NE(both.root, nullptr);
+    ASSERT_NE(both.timeline, nullptr);
+    EXPECT_TRUE(both.timeline->hasAnimation("go"));
+    ASSERT_EQ(harness.log().lines().size(), 2u);
+    EXPECT_NE(harness.log().lines()[0].find("glow"), std::string::npos) << harness.log().lines()[0];
+    EXPECT_NE(harness.log().lines()[1].find("speed"), std::string::npos) << harness.log().lines()[1];
+
+    struct Case {
+        const char* name;
+        std::function<SceneFile::Loaded()> load;
+        bool root;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"plain", [] { return SceneFile::loadFromText("<scene><node/></scene>", "plain.csb"); }, true, 0},
+        {"malformed", [] { return SceneFile::loadFromText("<scene><node>", "broken.csb"); }, false, 1},
+        {"missing", [] { return SceneFile::load("no/such_scene.csb"); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness.log().clear();
+        const SceneFile::Loaded loaded = c.load();
+        EXPECT_EQ(loaded.root != nullptr, c.root);
+        EXPECT_EQ(loaded.timeline, nullptr);
+        EXPECT_EQ(harness.log().lines().size(), c.lines);
+    }
+}
+
 }  // namespace
 }  // namespace ke

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,7 +17,7 @@
 #include "engine/testing/harness.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/MainScene.h"
-#include "tests/game/services/game_services_fixture.h"
+#include "tests/game/game_test_support.h"
 
 class ShellTest : public ::testing::Test, public GameServicesFixture {
   public:
@@ -29,12 +27,9 @@ class ShellTest : public ::testing::Test, public GameServicesFixture {
     }
 
     ~ShellTest() override {
+        pack_.reset();
         ke::Files::get().setRoot(savedRoot_);
         ke::Files::get().setSearchPaths(savedPaths_);
-        if (!resources_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(resources_, ignored);
-        }
     }
 
     // Starts the game the way the engine's start-up does: the application object, then its launch.
@@ -66,33 +61,14 @@ class ShellTest : public ::testing::Test, public GameServicesFixture {
 
     static std::string presenting(int id) { return "presenting .... [" + std::to_string(id) + "]"; }
 
-    // The layer a screen's scene holds, when it is of type T.
+    // The layer a screen's scene holds, when it is of type T; the first child of parent of type T.
     template <class T>
     static T* screen() {
-        ke::Scene* scene = ke::Director::get().getRunningScene();
-        if (!scene) {
-            return nullptr;
-        }
-        for (ke::Node* child : scene->getChildren()) {
-            if (auto* layer = dynamic_cast<T*>(child)) {
-                return layer;
-            }
-        }
-        return nullptr;
+        return gametest::screen<T>();
     }
-
-    // The first child of parent of type T, or null.
     template <class T>
     static T* childOf(const ke::Node* parent) {
-        if (!parent) {
-            return nullptr;
-        }
-        for (ke::Node* child : parent->getChildren()) {
-            if (auto* found = dynamic_cast<T*>(child)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return gametest::childOf<T>(parent);
     }
 
     // Shows the main menu and lets its "entering" animation finish.
@@ -112,31 +88,13 @@ class ShellTest : public ::testing::Test, public GameServicesFixture {
     // A resource pack made of the shipped one, with some files replaced (a text) or taken away
     // (nullopt): the game looks in it exactly as in res/.
     void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
-        namespace fs = std::filesystem;
-        const fs::path shipped = fs::path(savedRoot_) / "res";
-        resources_ = folder() + "/pack";
-        for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
-            if (entry.is_regular_file()) {
-                const fs::path copy = fs::path(resources_) / "res" / fs::relative(entry.path(), shipped);
-                fs::create_directories(copy.parent_path());
-                fs::create_symlink(entry.path(), copy);
-            }
-        }
-        for (const auto& [name, text] : changes) {
-            const fs::path file = fs::path(resources_) / "res" / name;
-            fs::remove(file);
-            if (text) {
-                fs::create_directories(file.parent_path());
-                std::ofstream(file) << *text;
-            }
-        }
-        ke::Files::get().setRoot(resources_);
-        ke::Files::get().setSearchPaths({"res", "res/ui"});
+        pack_.emplace(folder() + "/pack");
+        pack_->change(changes);
     }
 
   private:
     std::string savedRoot_;
     std::vector<std::string> savedPaths_;
-    std::string resources_;
+    std::optional<ResourcePack> pack_;
     std::unique_ptr<GameApplication> application_;
 };

@@ -1,0 +1,209 @@
+#pragma once
+// What the shooting training tests start from: the game services fixture (virtual clock, recording
+// audio, temporary settings, host requests written down), the game's search paths and the menu's
+// sheet, a fixed engine start time so the game's generator repeats, and helpers that play the way
+// a player does: open the game, sit through the countdown, aim at a shown target and tap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/files.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/sprite_sheet.h"
+#include "engine/ui/text.h"
+#include "game/minigames/MiniGameTwo.h"
+#include "game/shell/GameApplication.h"
+#include "tests/game/game_test_support.h"
+
+class ShootingTrainingTest : public ::testing::Test, public GameServicesFixture {
+  protected:
+    static constexpr double kStartTime = 1000;
+    static constexpr int kFramesPerSecond = 60;
+    static constexpr const char* kTutorialKey = "Tutorial_MG2";
+    static constexpr const char* kBreakFrame = "minigames/mg2_target_break.png";
+    static constexpr const char* kPromptFrame = "minigames/_reload_bullet.png";
+
+    ShootingTrainingTest()
+        : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
+        ke::Files::get().addSearchPath("res");
+        ke::Files::get().addSearchPath("res/ui");
+        // The game is always reached through the menu, which loads the buttons' sheet.
+        ke::loadSpriteSheet("UIPlist.plist");
+        ke::Director::get().setStartTime(kStartTime);
+    }
+
+    ~ShootingTrainingTest() override {
+        pack_.reset();
+        ke::Files::get().setRoot(savedRoot_);
+        ke::Files::get().setSearchPaths(savedPaths_);
+    }
+
+    // Opens the game as the router does and gives it its entrance.
+    MiniGameTwo* open() {
+        harness.run(MiniGameTwo::createScene());
+        harness.frames(1);
+        return game();
+    }
+
+    // Opens the game with the tutorial already skipped once and sits through the countdown.
+    MiniGameTwo* play() {
+        TovikManager::getInstance()->setBoolForKey(kTutorialKey, true);
+        if (!open()) {
+            return nullptr;
+        }
+        return finishCountdown() ? game() : nullptr;
+    }
+
+    // Steps frames until the countdown has reported; false when it did not within 5 s.
+    bool finishCountdown() {
+        return framesUntil([] { return game() && !game()->getChildByTag(MiniGameTwo::kCountdownTag); },
+                           300) >= 0;
+    }
+
+    // Screens of every shape the game must fit, fitted as the application fits them.
+    struct ScreenShape {
+        const char* name;
+        ke::Size frame;
+    };
+    static constexpr ScreenShape kScreenShapes[] = {
+        {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"portrait", {1080, 1920}}};
+
+    MiniGameTwo* playOn(const ScreenShape& shape) {
+        ke::Director::get().setFrameSize(shape.frame);
+        ke::Director::get().setDesignResolution({1024, 768}, GameApplication::fitPolicyFor(shape.frame));
+        return play();
+    }
+
+    static MiniGameTwo* game() { return gametest::screen<MiniGameTwo>(); }
+
+    // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
+    int framesUntil(const std::function<bool()>& done, int limit) {
+        return gametest::framesUntil(harness, done, limit);
+    }
+
+    // Steps frames until the clock shows seconds left.
+    bool playUntil(int secondsLeft) {
+        return framesUntil([secondsLeft] { return game()->getTimeLeft() == secondsLeft; },
+                           62 * kFramesPerSecond) >= 0;
+    }
+
+    // Runs the clock out; the board, or null.
+    ke::Node* runOut() {
+        if (framesUntil([] { return game()->getChildByTag(MiniGameTwo::kBoardTag) != nullptr; },
+                        62 * kFramesPerSecond) < 0) {
+            return nullptr;
+        }
+        return game()->getChildByTag(MiniGameTwo::kBoardTag);
+    }
+
+    // The text of a label of the scene file.
+    std::string text(const std::string& name) const {
+        auto* label = dynamic_cast<ke::Label*>(harness.find(name));
+        return label ? label->getString() : "<no " + name + ">";
+    }
+
+    // The numbers of the shown targets, oldest first.
+    static std::vector<int> shown() {
+        std::vector<int> numbers;
+        for (const ke::RefPtr<ke::Sprite>& target : game()->getShownTargets()) {
+            numbers.push_back(target->getTag());
+        }
+        return numbers;
+    }
+
+    // Target number 1 to 6 of the range.
+    static ke::Sprite* target(int number) {
+        return game()->getAllTargets().at(static_cast<size_t>(number - 1)).get();
+    }
+
+    // A point of the drawn target: (0, 0) its centre, (1, 1) its top-right corner.
+    static ke::Vec2 pointOn(const ke::Sprite* sprite, float fx, float fy) {
+        const ke::Rect drawn = MiniGameTwo::hitRectOf(sprite);
+        const ke::Vec2 centre = ke::testing::Harness::centreOf(sprite);
+        return centre + ke::Vec2(fx * drawn.size.width / 2, fy * drawn.size.height / 2);
+    }
+
+    // A shot at the point: the touch begins and ends there, no frame in between.
+    void shoot(const ke::Vec2& at) {
+        harness.press(at);
+        harness.release(at);
+    }
+
+    // Shoots the oldest shown target at its centre; false when none is shown.
+    bool hitOldest() {
+        if (game()->getShownTargets().empty()) {
+            return false;
+        }
+        if (game()->getBullets() == 0) {
+            harness.tapNode("sprite_reload");
+        }
+        shoot(ke::testing::Harness::centreOf(game()->getShownTargets().front().get()));
+        return true;
+    }
+
+    // A point of the screen that no target, panel or hand ever covers.
+    static ke::Vec2 emptySpot() {
+        const ke::Size visible = ke::Director::get().getVisibleSize();
+        return {visible.width * 0.04f, visible.height * 0.12f};
+    }
+
+    int effects(const std::string& path) const {
+        const std::vector<std::string> calls = audio->describeCalls();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), "effect " + path));
+    }
+
+    // Sprites of the frame anywhere under node, visible or not.
+    static std::vector<ke::Sprite*> spritesShowing(const ke::Node* node, const char* frameName) {
+        const ke::SpriteFrame* frame = ke::SpriteFrameCache::get().getSpriteFrameByName(frameName);
+        std::vector<ke::Sprite*> found;
+        for (ke::Node* child : node->getChildren()) {
+            auto* sprite = dynamic_cast<ke::Sprite*>(child);
+            if (sprite && frame && sprite->getSpriteFrame() == frame) {
+                found.push_back(sprite);
+            }
+            const std::vector<ke::Sprite*> below = spritesShowing(child, frameName);
+            found.insert(found.end(), below.begin(), below.end());
+        }
+        return found;
+    }
+
+    // The floating numbers of the hits, oldest first.
+    static std::vector<ke::Label*> floatingPoints() {
+        std::vector<ke::Label*> labels;
+        for (ke::Node* child : game()->getChildren()) {
+            if (auto* label = dynamic_cast<ke::Label*>(child)) {
+                labels.push_back(label);
+            }
+        }
+        return labels;
+    }
+
+    // A resource pack made of the shipped one with some files replaced (a text) or taken away
+    // (nullopt); the game looks in it exactly as in res/.
+    void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
+        pack_.reset();
+        pack_.emplace(folder() + "/pack");
+        pack_->change(changes);
+        // Frames come from this pack from now on, as in a fresh launch.
+        ke::SpriteFrameCache::get().removeAllSpriteFrames();
+        ke::loadSpriteSheet("UIPlist.plist");
+    }
+
+    static std::string shippedText(const std::string& name) { return ResourcePack::shippedText(name); }
+
+  private:
+    std::string savedRoot_;
+    std::vector<std::string> savedPaths_;
+    std::optional<ResourcePack> pack_;
+};

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The damaged-resource matrix: every file of res/ removed, emptied and replaced with garbage, one
+# at a time, then the whole tour on that pack (the sanitizer build by default), the cases side by
+# side, one per core. A case passes when the game neither crashes nor trips a sanitizer (a tour
+# that stops at a failed expectation is fine: something it shows is missing) and, when the damage
+# changed what the tour did, some new log line names the damaged file.
+#
+# Usage: tools/damaged_resources.sh [--kestrine PATH] [FILE...]   (default: every file of res/)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+kestrine=""
+if [[ ${1:-} == --kestrine ]]; then kestrine=$(realpath "$2"); shift 2; fi
+if [[ -z $kestrine ]]; then
+  kestrine=$here/build/sanitize/platform/desktop/kestrine
+  (cd "$here" && cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$(nproc)" --target kestrine)
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrine-damage-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+if [[ $# -gt 0 ]]; then files=("$@"); else mapfile -t files < <(cd "$here/res" && find . -type f | sed 's|^\./||' | sort); fi
+
+# The tour on a pack, in a folder of its own so that every transcript names its screenshots alike;
+# kestrine's own sanitizer settings hold (a finding is exit status 3).
+tour() {
+  mkdir -p "$2"
+  (cd "$2" && env -u ASAN_OPTIONS -u UBSAN_OPTIONS -u LSAN_OPTIONS \
+    "$kestrine" --headless --no-jvm --autoplay --seed 1 --res "$1" --shots shots >"$3.out" 2>"$3.err")
+}
+# One case: "FILE DAMAGE". The pack is linked to res/, the damaged file replaced, never written through.
+damage() {
+  local file=$1 how=$2 id
+  id=$(printf '%s-%s' "$file" "$how" | tr '/' '_')
+  local pack=$work/$id.pack
+  cp -al "$here/res" "$pack"
+  rm -f "$pack/$file"
+  case $how in
+    emptied) : >"$pack/$file" ;;
+    garbage) python3 -c 'import random, sys; r = random.Random(sys.argv[1]); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(2048)))' "$file" >"$pack/$file" ;;
+  esac
+  set +e; tour "$pack" "$work/$id.run" "$work/$id"; echo $? >"$work/$id.rc"; set -e
+  rm -rf "$pack" "$work/$id.run"
+}
+export -f tour damage
+export kestrine work here
+
+tour "$here/res" "$work/base.run" "$work/base" || { echo "damaged resources: the undamaged tour fails"; cat "$work/base.err"; exit 1; }
+cut -d' ' -f2- "$work/base.out" | sort -u >"$work/base.lines"
+for file in "${files[@]}"; do for how in removed emptied garbage; do echo "$file $how"; done; done |
+  xargs -P "$(nproc)" -L 1 bash -c 'damage "$0" "$1"'
+
+status=0 fine=0 stopped=0 unchanged=0 untouched=()
+for file in "${files[@]}"; do
+  for how in removed emptied garbage; do
+    id=$(printf '%s-%s' "$file" "$how" | tr '/' '_')
+    rc=$(cat "$work/$id.rc")
+    if [[ $rc != 0 && $rc != 1 ]]; then
+      status=1
+      echo "damaged resources: $file $how: exit $rc (a crash or a sanitizer finding):"
+      tail -n 30 "$work/$id.err" | sed 's/^/  | /'
+      continue
+    fi
+    [[ $rc == 0 ]] && fine=$((fine + 1)) || stopped=$((stopped + 1))
+    if cmp -s "$work/base.out" "$work/$id.out"; then
+      unchanged=$((unchanged + 1)); untouched+=("$file $how"); continue
+    fi
+    # Lines the undamaged tour never wrote, the time stamps left out.
+    if ! cut -d' ' -f2- "$work/$id.out" "$work/$id.err" | sort -u | comm -13 "$work/base.lines" - |
+        grep -qF "$(basename "$file")"; then
+      status=1
+      echo "damaged resources: $file $how changed the tour (exit $rc), but no new line names it:"
+      cut -d' ' -f2- "$work/$id.out" | sort -u | comm -13 "$work/base.lines" - | head -n 8 | sed 's/^/  | /'
+      tail -n 3 "$work/$id.err" | sed 's/^/  | /'
+    fi
+  done
+done
+echo "damaged resources: ${#files[@]} files, $(( ${#files[@]} * 3 )) cases: $fine played the tour through," \
+     "$stopped stopped at a failed expectation, $unchanged left the tour as it was"
+if ((unchanged)); then printf 'damaged resources: the tour does not read: %s\n' "${untouched[@]}"; fi
+exit $status

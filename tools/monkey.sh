@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Monkey soak: HOURS virtual hours of seeded random play on the sanitizer build, split over RUNS
+# fresh launches (seeds FIRST, FIRST+1, ...) played side by side, one per core. Fails on a crash,
+# a sanitizer finding, a hang or a broken invariant, and then prints the seed and the script that
+# replays the failing run. Every run also must reach each scene id of --reach together.
+#
+# Usage: tools/monkey.sh [--kestrine PATH] [--reach "100 101 ..."] [HOURS [FIRST [RUNS]]]
+#   default: 1 hour, first seed 1, 4 runs; kestrine from build/sanitize (built when missing).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+kestrine="" reach=""
+while [[ $# -gt 0 && $1 == --* ]]; do
+  case $1 in
+    --kestrine) kestrine=$2; shift 2 ;;
+    --reach) reach=$2; shift 2 ;;
+    *) echo "monkey: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+hours=${1:-1} first=${2:-1} runs=${3:-4}
+if [[ -z $kestrine ]]; then
+  kestrine=$here/build/sanitize/platform/desktop/kestrine
+  (cd "$here" && cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$(nproc)" --target kestrine)
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrine-soak-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+each=$(awk -v h="$hours" -v r="$runs" 'BEGIN { printf "%.6g", h / r }')
+echo "monkey: $hours virtual hours as $runs runs of $each h, seeds $first to $((first + runs - 1))"
+
+# One run: its transcript and messages in $work/SEED.*, its recording kept as $work/SEED.ks.
+play() {
+  local seed=$1
+  # kestrine's own sanitizer settings hold: a finding ends it with exit status 3.
+  env -u ASAN_OPTIONS -u UBSAN_OPTIONS -u LSAN_OPTIONS "$kestrine" --headless --no-jvm --monkey "$each" --seed "$seed" --record "$work/$seed.ks" \
+    >"$work/$seed.out" 2>"$work/$seed.err"
+  echo $? >"$work/$seed.rc"
+}
+export -f play
+export kestrine work each
+seq "$first" $((first + runs - 1)) | xargs -P "$(nproc)" -I{} bash -c 'play {}'
+
+status=0
+declare -A reached=()
+for seed in $(seq "$first" $((first + runs - 1))); do
+  rc=$(cat "$work/$seed.rc")
+  summary=$(grep -h "actions over" "$work/$seed.err" || true)
+  echo "monkey: seed $seed: exit $rc; ${summary#kestrine: monkey: }"
+  for id in $(sed -n 's/.*screens reached:\([0-9 ]*\);.*/\1/p' "$work/$seed.err"); do reached[$id]=1; done
+  if [[ $rc != 0 ]]; then
+    status=1
+    case $rc in
+      1) why="an invariant broke" ;;
+      3) why="a sanitizer finding" ;;
+      4) why="a hang" ;;
+      *) why="a crash (exit $rc)" ;;
+    esac
+    kept=${TMPDIR:-/tmp}/kestrine-monkey-seed$seed.ks
+    cp "$work/$seed.ks" "$kept"
+    echo "monkey: seed $seed FAILED: $why. Its messages:"
+    tail -n 40 "$work/$seed.err" | sed 's/^/  | /'
+    echo "monkey: the last transcript lines:"
+    tail -n 15 "$work/$seed.out" | sed 's/^/  | /'
+    echo "monkey: replay it with: $kestrine --headless --no-jvm --script $kept"
+  fi
+done
+for id in $reach; do
+  if [[ -z ${reached[$id]:-} ]]; then
+    echo "monkey: no run reached scene $id"; status=1
+  fi
+done
+exit $status
