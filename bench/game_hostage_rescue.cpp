@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/game_bench_support.h"
+#include "bench/mini_game_bench.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/scene.h"
@@ -12,32 +13,15 @@
 #include "game/minigames/MiniGameOne.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
 using bench::Quiet;
 
-MiniGameOne* runningGame() {
-    ke::Scene* scene = ke::Director::get().getRunningScene();
-    if (!scene || scene->getChildrenCount() == 0) {
-        return nullptr;
-    }
-    return dynamic_cast<MiniGameOne*>(scene->getChildren().front());
-}
-
 // A game in play: the tutorial already skipped, the countdown sat through.
 MiniGameOne* startPlaying(ke::testing::Harness& harness) {
-    TovikManager::getInstance()->setBoolForKey("Tutorial_MG1", true);
-    GamePresenter::getInstance()->switchScene(104);
-    harness.frames(1);
-    for (int frame = 0; frame < 300; ++frame) {
-        MiniGameOne* game = runningGame();
-        if (game && !game->getChildByTag(MiniGameOne::kCountdownTag)) {
-            return game;
-        }
-        harness.frames(1);
-    }
-    return nullptr;
+    return bench::startPlaying<MiniGameOne>(harness, "Tutorial_MG1", kMiniGameOne);
 }
 
 // The centre of the newest enemy, where a tap hits it.
@@ -52,16 +36,7 @@ bool aimAtEnemy(const MiniGameOne* game, ke::Vec2* at) {
 }
 
 void BM_OpenHostageRescue(benchmark::State& state) {
-    Quiet quiet;
-    ke::testing::Harness harness;
-    ke::loadSpriteSheet("UIPlist.plist");
-    for (auto _ : state) {
-        GamePresenter::getInstance()->switchScene(104);
-        harness.frames(1);  // the old game is released at the end of the frame
-    }
-    if (!runningGame()) {
-        state.SkipWithError("no hostage rescue was built");
-    }
+    bench::openGameRepeatedly<MiniGameOne>(state, kMiniGameOne);
 }
 BENCHMARK(BM_OpenHostageRescue)->Unit(benchmark::kMicrosecond);
 

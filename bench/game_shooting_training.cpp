@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/game_bench_support.h"
+#include "bench/mini_game_bench.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/scene.h"
@@ -12,32 +13,15 @@
 #include "game/minigames/MiniGameTwo.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
 using bench::Quiet;
 
-MiniGameTwo* runningGame() {
-    ke::Scene* scene = ke::Director::get().getRunningScene();
-    if (!scene || scene->getChildrenCount() == 0) {
-        return nullptr;
-    }
-    return dynamic_cast<MiniGameTwo*>(scene->getChildren().front());
-}
-
 // A game in play: the tutorial already skipped, the countdown sat through.
 MiniGameTwo* startPlaying(ke::testing::Harness& harness) {
-    TovikManager::getInstance()->setBoolForKey("Tutorial_MG2", true);
-    GamePresenter::getInstance()->switchScene(105);
-    harness.frames(1);
-    for (int frame = 0; frame < 300; ++frame) {
-        MiniGameTwo* game = runningGame();
-        if (game && !game->getChildByTag(MiniGameTwo::kCountdownTag)) {
-            return game;
-        }
-        harness.frames(1);
-    }
-    return nullptr;
+    return bench::startPlaying<MiniGameTwo>(harness, "Tutorial_MG2", kMiniGameTwo);
 }
 
 // A touch, as the player's finger gives it: down and up at one point.
@@ -63,16 +47,7 @@ bool aimAtOldest(const MiniGameTwo* game, ke::Vec2* at) {
 }
 
 void BM_OpenShootingTraining(benchmark::State& state) {
-    Quiet quiet;
-    ke::testing::Harness harness;
-    ke::loadSpriteSheet("UIPlist.plist");
-    for (auto _ : state) {
-        GamePresenter::getInstance()->switchScene(105);
-        harness.frames(1);  // the old game is released at the end of the frame
-    }
-    if (!runningGame()) {
-        state.SkipWithError("no shooting training was built");
-    }
+    bench::openGameRepeatedly<MiniGameTwo>(state, kMiniGameTwo);
 }
 BENCHMARK(BM_OpenShootingTraining)->Unit(benchmark::kMicrosecond);
 

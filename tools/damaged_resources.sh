@@ -5,11 +5,16 @@
 # that stops at a failed expectation is fine: something it shows is missing) and, when the damage
 # changed what the tour did, some new log line names the damaged file.
 #
-# Usage: tools/damaged_resources.sh [--kestrine PATH] [FILE...]   (default: every file of res/)
+# Usage: tools/damaged_resources.sh [--kestrine PATH] [--only-with VAR] [FILE...]
+#   (default: every file of res/; --only-with VAR: skip, exit 77, unless VAR=1 in the environment)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 kestrine=""
 if [[ ${1:-} == --kestrine ]]; then kestrine=$(realpath "$2"); shift 2; fi
+if [[ ${1:-} == --only-with ]]; then
+  if [[ ${!2:-} != 1 ]]; then echo "damaged resources: skipped ($2 is not 1; tools/test.sh sets it)"; exit 77; fi
+  shift 2
+fi
 if [[ -z $kestrine ]]; then
   kestrine=$here/build/sanitize/platform/desktop/kestrine
   (cd "$here" && cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$(nproc)" --target kestrine)
@@ -19,10 +24,11 @@ trap 'rm -rf "$work"' EXIT
 if [[ $# -gt 0 ]]; then files=("$@"); else mapfile -t files < <(cd "$here/res" && find . -type f | sed 's|^\./||' | sort); fi
 
 # The tour on a pack, in a folder of its own so that every transcript names its screenshots alike;
-# kestrine's own sanitizer settings hold (a finding is exit status 3).
+# kestrine's own sanitizer settings hold (a finding is exit status 3), with a smaller quarantine for
+# freed memory so that four runs side by side fit in memory.
 tour() {
   mkdir -p "$2"
-  (cd "$2" && env -u ASAN_OPTIONS -u UBSAN_OPTIONS -u LSAN_OPTIONS \
+  (cd "$2" && env -u UBSAN_OPTIONS -u LSAN_OPTIONS ASAN_OPTIONS=quarantine_size_mb=64 \
     "$kestrine" --headless --no-jvm --autoplay --seed 1 --res "$1" --shots shots >"$3.out" 2>"$3.err")
 }
 # One case: "FILE DAMAGE". The pack is linked to res/, the damaged file replaced, never written through.
@@ -39,13 +45,17 @@ damage() {
   set +e; tour "$pack" "$work/$id.run" "$work/$id"; echo $? >"$work/$id.rc"; set -e
   rm -rf "$pack" "$work/$id.run"
 }
+# One case a core, but at most four at once: a sanitizer run holds some 400 MB, and a shared
+# machine runs other builds beside this one.
+jobs=$(nproc)
+((jobs > 4)) && jobs=4
 export -f tour damage
 export kestrine work here
 
 tour "$here/res" "$work/base.run" "$work/base" || { echo "damaged resources: the undamaged tour fails"; cat "$work/base.err"; exit 1; }
 cut -d' ' -f2- "$work/base.out" | sort -u >"$work/base.lines"
 for file in "${files[@]}"; do for how in removed emptied garbage; do echo "$file $how"; done; done |
-  xargs -P "$(nproc)" -L 1 bash -c 'damage "$0" "$1"'
+  xargs -P "$jobs" -L 1 bash -c 'damage "$0" "$1"'
 
 status=0 fine=0 stopped=0 unchanged=0 untouched=()
 for file in "${files[@]}"; do

@@ -30,13 +30,17 @@ echo "monkey: $hours virtual hours as $runs runs of $each h, seeds $first to $((
 play() {
   local seed=$1
   # kestrine's own sanitizer settings hold: a finding ends it with exit status 3.
-  env -u ASAN_OPTIONS -u UBSAN_OPTIONS -u LSAN_OPTIONS "$kestrine" --headless --no-jvm --monkey "$each" --seed "$seed" --record "$work/$seed.ks" \
+  env -u UBSAN_OPTIONS -u LSAN_OPTIONS ASAN_OPTIONS=quarantine_size_mb=64 "$kestrine" --headless --no-jvm --monkey "$each" --seed "$seed" --record "$work/$seed.ks" \
     >"$work/$seed.out" 2>"$work/$seed.err"
   echo $? >"$work/$seed.rc"
 }
+# One case a core, but at most four at once: a sanitizer run holds some 400 MB, and a shared
+# machine runs other builds beside this one.
+jobs=$(nproc)
+((jobs > 4)) && jobs=4
 export -f play
 export kestrine work each
-seq "$first" $((first + runs - 1)) | xargs -P "$(nproc)" -I{} bash -c 'play {}'
+seq "$first" $((first + runs - 1)) | xargs -P "$jobs" -I{} bash -c 'play {}'
 
 status=0
 declare -A reached=()

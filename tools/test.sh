@@ -5,6 +5,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash tools/setup.sh
 jobs=$(nproc)
+# The whole command runs the long checks too (the damaged-resource matrix).
+export KE_LONG_TESTS=1
 status=0
 for preset in release sanitize; do
   echo "== $preset: configure and build"

@@ -16,6 +16,7 @@
 #include "engine/ui/timeline.h"
 #include "engine/ui/widgets.h"
 #include "game/minigames/HubLayers.h"
+#include "game/minigames/KillFeed.h"
 #include "game/minigames/MiniGameRandom.h"
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
@@ -27,7 +28,6 @@ namespace {
 // --- what this game takes from the resources
 constexpr const char* kSheetGame = "minigames/minigame4.plist";
 constexpr const char* kSceneGame = "minigames/minigame4.csb";
-constexpr const char* kSceneKillMessage = "minigames/killmessagelayer.csb";
 constexpr const char* kSceneTutorial = "minigames/layer_tutorial_mg4.csb";
 constexpr const char* kChildHpHead = "hp_head";
 constexpr const char* kChildHp = "hp";
@@ -38,10 +38,6 @@ constexpr const char* kChildKillList = "kill_ListView";
 constexpr const char* kChildReloadPanel = "panel_reload";
 constexpr const char* kChildReloadButton = "sprite_reload";
 constexpr const char* kChildBulletText = "text_bullet";
-constexpr const char* kChildMessagePanel = "Panel_1";
-constexpr const char* kChildMessageHead = "head";
-constexpr const char* kChildMessageBuffImage = "buffImage";
-constexpr const char* kChildMessageBuffText = "buffText";
 constexpr const char* kAnimationReload = "reload";
 constexpr const char* kFrameReloadHint = "minigames/_reload_bullet.png";
 constexpr const char* kFrameHeadShot = "minigames/_head_shot.png";
@@ -331,9 +327,7 @@ void MiniGameFour::updateTime(float elapsed) {
 
 void MiniGameFour::updateMessage(float elapsed) {
     (void)elapsed;
-    if (killList && killList->getItemCount() > 0) {
-        killList->removeItem(0);
-    }
+    killfeed::dropOldest(killList);
 }
 
 bool MiniGameFour::onTouchBegan(ke::Touch* touch) {
@@ -456,50 +450,11 @@ void MiniGameFour::bodyHit(MiniGameFourEnemy* enemy) {
 }
 
 void MiniGameFour::addKillMessage(bool headShot, int bonus) {
-    if (!killList) {
-        return;
-    }
-    ke::Widget* item = createMsgItem(headShot, bonus);
-    if (!item) {
-        return;
-    }
-    if (static_cast<int>(killList->getItemCount()) >= kFeedLength) {
-        killList->removeItem(0);
-    }
-    killList->pushBackCustomItem(item);
+    killfeed::append(killList, createMsgItem(headShot, bonus));
 }
 
 ke::Widget* MiniGameFour::createMsgItem(bool headShot, int bonus) {
-    ke::Node* root = ke::SceneFile::createNode(kSceneKillMessage);
-    if (!root) {
-        return nullptr;
-    }
-    auto* panel = root->getChildByName<ke::Widget>(kChildMessagePanel);
-    if (!panel) {
-        ke::log("%s: no layout \"%s\"; the kill is not shown in the feed", kSceneKillMessage,
-                kChildMessagePanel);
-        return nullptr;
-    }
-    auto hide = [panel](const char* name) {
-        if (ke::Node* child = panel->getChildByName(name)) {
-            child->setVisible(false);
-        }
-    };
-    if (!headShot) {
-        hide(kChildMessageHead);
-    }
-    if (bonus != 0) {
-        if (auto* text = panel->getChildByName<ke::Label>(kChildMessageBuffText)) {
-            text->setString(std::to_string(bonus));
-        }
-    } else {
-        hide(kChildMessageBuffImage);
-        hide(kChildMessageBuffText);
-    }
-    // Out of the loaded root, which goes with the frame, and into the caller's hands.
-    ke::RefPtr<ke::Widget> held(panel);
-    panel->removeFromParent(false);
-    return held.autorelease();
+    return killfeed::createItem(headShot, bonus);
 }
 
 void MiniGameFour::showFloatingNumber(int number) {

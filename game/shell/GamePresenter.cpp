@@ -6,6 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "game/assembly/AssembleScene.h"
+#include "game/minigames/MiniGameFive.h"
 #include "game/minigames/MiniGameFour.h"
 #include "game/minigames/MiniGameOne.h"
 #include "game/minigames/MiniGameScene.h"
@@ -48,8 +49,7 @@ ke::Scene* buildScene(int id) {
         case kMiniGameFour:
             return MiniGameFour::createScene();
         case kMiniGameFive:
-            // Wired when mini game five lands: MiniGameFive::createScene().
-            return nullptr;
+            return MiniGameFive::createScene();
         default:
             // There is no mini game three (106); every other id leaves the screen as it is.
             return nullptr;

@@ -265,11 +265,48 @@ void SdlRenderer::drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool ro
                             opaque && opacity == 255 && straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_FRect rect{centre.x - width / 2, centre.y - height / 2, width, height};
     if (straight) {
-        SDL_RenderCopyF(renderer_, texture, &src, &rect);
+        copyVisiblePart(texture, src, rect);
     } else {
         SDL_RenderCopyExF(renderer_, texture, &src, &rect, degrees, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+// A picture magnified far beyond the frame (a panorama in a sniper scope) is cut to the part that
+// shows before SDL scales it: SDL's software renderer would otherwise scale the whole of it into a
+// scratch picture of its full magnified size, hundreds of megabytes for one copy.
+void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
+    SDL_Rect area{};
+    SDL_GetRendererOutputSize(renderer_, &area.w, &area.h);
+    if (!clips_.empty() && !SDL_IntersectRect(&area, &clips_.back(), &area)) {
+        return;
+    }
+    const float left = std::max(rect.x, static_cast<float>(area.x));
+    const float top = std::max(rect.y, static_cast<float>(area.y));
+    const float right = std::min(rect.x + rect.w, static_cast<float>(area.x + area.w));
+    const float bottom = std::min(rect.y + rect.h, static_cast<float>(area.y + area.h));
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    if (left == rect.x && top == rect.y && right == rect.x + rect.w && bottom == rect.y + rect.h) {
+        SDL_RenderCopyF(renderer_, texture, &src, &rect);
+        return;
+    }
+    // Whole source pixels that cover the visible part, and where they land.
+    const float perX = static_cast<float>(src.w) / rect.w;
+    const float perY = static_cast<float>(src.h) / rect.h;
+    const int x0 = std::max(src.x, src.x + static_cast<int>(std::floor((left - rect.x) * perX)));
+    const int y0 = std::max(src.y, src.y + static_cast<int>(std::floor((top - rect.y) * perY)));
+    const int x1 = std::min(src.x + src.w, src.x + static_cast<int>(std::ceil((right - rect.x) * perX)));
+    const int y1 = std::min(src.y + src.h, src.y + static_cast<int>(std::ceil((bottom - rect.y) * perY)));
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+    const SDL_FRect shown{rect.x + static_cast<float>(x0 - src.x) / perX,
+                          rect.y + static_cast<float>(y0 - src.y) / perY, static_cast<float>(part.w) / perX,
+                          static_cast<float>(part.h) / perY};
+    SDL_RenderCopyF(renderer_, texture, &part, &shown);
 }
 
 // --- rectangles and clips

@@ -74,6 +74,8 @@ class SdlRenderer : public ke::Renderer {
     SDL_FPoint toPixels(const ke::Vec2& design) const;
     void applyClip();
 
+    // Copies the part of src that lands inside the frame and the current clip, unturned.
+    void copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
     // The pixels of target_ inside the current clip; false when none.
     bool targetArea(SDL_Rect* area) const;
     uint32_t* targetRow(int y) const;

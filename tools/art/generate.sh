@@ -37,6 +37,7 @@ while IFS= read -r -d '' list; do
   rel=${list#"$art/sheets/"}
   "$py" "$art/pack_sheet.py" "$list" "res/${rel%.txt}.plist"
 done < <(find "$art/sheets" -name '*.txt' -print0 | sort -z)
+"$py" "$art/sniper.py" .
 "$py" "$art/sounds.py" "$art/sounds.txt" res
 # The workbench: the rifle's pieces, its bench and the preview and step scene files cut from them.
 "$py" "$art/rifle.py" .

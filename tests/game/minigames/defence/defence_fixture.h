@@ -24,52 +24,17 @@
 #include "engine/ui/widgets.h"
 #include "game/minigames/MiniGameFour.h"
 #include "game/minigames/MiniGameFourEnemy.h"
-#include "tests/game/game_test_support.h"
+#include "tests/game/minigames/minigame_fixture.h"
 
-class DefenceTest : public ::testing::Test, public GameServicesFixture {
+class DefenceTest : public MiniGameTest<MiniGameFour> {
   protected:
-    static constexpr double kStartTime = 1000;
     static constexpr const char* kTutorialKey = "Tutorial_MG4";
     static constexpr int kReloadFrames = 60;  // the scene file's "reload" runs frames 0 to 60
     static constexpr int kFramesPerShot = 6;  // 0.1 s at 60 frames a second
     // Top left of the screen, clear of every enemy and panel: a shot here always misses.
     static constexpr ke::Vec2 kEmptySpot{60, 600};
 
-    DefenceTest() : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
-        ke::Files::get().addSearchPath("res");
-        ke::Files::get().addSearchPath("res/ui");
-        // The game is always reached through the menu, which loads the buttons' sheet.
-        ke::loadSpriteSheet("UIPlist.plist");
-        ke::Director::get().setStartTime(kStartTime);
-    }
-
-    ~DefenceTest() override {
-        pack_.reset();
-        ke::Files::get().setRoot(savedRoot_);
-        ke::Files::get().setSearchPaths(savedPaths_);
-    }
-
-    // Opens the game as the router does and gives it its entrance.
-    MiniGameFour* open() {
-        harness.run(MiniGameFour::createScene());
-        harness.frames(1);
-        return game();
-    }
-
-    // Opens the game with the tutorial already skipped once and sits through the countdown.
-    MiniGameFour* play() {
-        TovikManager::getInstance()->setBoolForKey(kTutorialKey, true);
-        if (!open()) {
-            return nullptr;
-        }
-        return finishCountdown() ? game() : nullptr;
-    }
-
-    // Steps frames until the countdown has reported; false when it did not within 5 s.
-    bool finishCountdown() {
-        return framesUntil([] { return game() && !game()->getChildByTag(MiniGameFour::kCountdownTag); },
-                           300) >= 0;
-    }
+    DefenceTest() : MiniGameTest(kTutorialKey) {}
 
     // Screens the game lays itself out on, fitted as the application fits them.
     struct ScreenShape {
@@ -89,8 +54,6 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
         return play();
     }
 
-    static MiniGameFour* game() { return gametest::screen<MiniGameFour>(); }
-
     static std::vector<ke::RefPtr<MiniGameFourEnemy>>& enemies() { return MiniGameFour::_target; }
 
     // An enemy placed by hand, as the game places one, at a point and a scale: drawn behind the
@@ -101,11 +64,6 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
         game()->addChild(enemy, -static_cast<int>(enemies().size()) - 100);
         enemies().emplace_back(enemy);
         return enemy;
-    }
-
-    // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
-    int framesUntil(const std::function<bool()>& done, int limit) {
-        return gametest::framesUntil(harness, done, limit);
     }
 
     // Lets seconds pass with every enemy held where it stands, growing no closer, so that a long
@@ -148,16 +106,6 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
     static ke::Vec2 headOf(const MiniGameFourEnemy* enemy) { return pointOf(enemy, 0, 0.4f); }
     static ke::Vec2 bodyOf(const MiniGameFourEnemy* enemy) { return pointOf(enemy, 0, 0); }
 
-    std::string text(const std::string& name) const {
-        auto* label = dynamic_cast<ke::Label*>(harness.find(name));
-        return label ? label->getString() : "<no " + name + ">";
-    }
-
-    int effects(const std::string& path) const {
-        const std::vector<std::string> calls = audio->describeCalls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), "effect " + path));
-    }
-
     // Sprites directly on the game layer that show the frame.
     static int showing(const char* frameName) {
         const ke::SpriteFrame* frame = ke::SpriteFrameCache::get().getSpriteFrameByName(frameName);
@@ -185,19 +133,4 @@ class DefenceTest : public ::testing::Test, public GameServicesFixture {
         }
         return lines;
     }
-
-    // A resource pack made of the shipped one with some files replaced (a text) or taken away
-    // (nullopt); the game looks in it exactly as in res/.
-    void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
-        pack_.reset();  // a test may pack several times
-        pack_.emplace(folder() + "/pack");
-        pack_->change(changes);
-    }
-
-    static std::string shippedText(const std::string& name) { return ResourcePack::shippedText(name); }
-
-  private:
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
-    std::optional<ResourcePack> pack_;
 };

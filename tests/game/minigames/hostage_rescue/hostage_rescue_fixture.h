@@ -21,11 +21,10 @@
 #include "engine/ui/sprite_sheet.h"
 #include "engine/ui/text.h"
 #include "game/minigames/MiniGameOne.h"
-#include "tests/game/game_test_support.h"
+#include "tests/game/minigames/minigame_fixture.h"
 
-class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
+class HostageRescueTest : public MiniGameTest<MiniGameOne> {
   protected:
-    static constexpr double kStartTime = 1000;
     static constexpr const char* kTutorialKey = "Tutorial_MG1";
     static constexpr const char* kEnemyFrame = "minigames/mg1_enemy.png";
     static constexpr const char* kHostageFrame = "minigames/mg1_hostage.png";
@@ -35,42 +34,7 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
     // Left of the area targets appear in and clear of every panel: a tap here always misses.
     static constexpr ke::Vec2 kEmptySpot{60, 420};
 
-    HostageRescueTest()
-        : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
-        ke::Files::get().addSearchPath("res");
-        ke::Files::get().addSearchPath("res/ui");
-        // The game is always reached through the menu, which loads the buttons' sheet.
-        ke::loadSpriteSheet("UIPlist.plist");
-        ke::Director::get().setStartTime(kStartTime);
-    }
-
-    ~HostageRescueTest() override {
-        pack_.reset();
-        ke::Files::get().setRoot(savedRoot_);
-        ke::Files::get().setSearchPaths(savedPaths_);
-    }
-
-    // Opens the game as the router does and gives it its entrance.
-    MiniGameOne* open() {
-        harness.run(MiniGameOne::createScene());
-        harness.frames(1);
-        return game();
-    }
-
-    // Opens the game with the tutorial already skipped once and sits through the countdown.
-    MiniGameOne* play() {
-        TovikManager::getInstance()->setBoolForKey(kTutorialKey, true);
-        if (!open()) {
-            return nullptr;
-        }
-        return finishCountdown() ? game() : nullptr;
-    }
-
-    // Steps frames until the countdown has reported; false when it did not within 5 s.
-    bool finishCountdown() {
-        return framesUntil([this] { return game() && !game()->getChildByTag(MiniGameOne::kCountdownTag); },
-                           300) >= 0;
-    }
+    HostageRescueTest() : MiniGameTest(kTutorialKey) {}
 
     // Landscape screens the game lays itself out on: the design's shape, a wider and a narrower one.
     struct ScreenShape {
@@ -85,19 +49,6 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
         ke::Director::get().setFrameSize(shape.frame);
         ke::Director::get().setDesignResolution({1024, 768}, ke::FitPolicy::kFixedHeight);
         return play();
-    }
-
-    static MiniGameOne* game() { return gametest::screen<MiniGameOne>(); }
-
-    // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
-    int framesUntil(const std::function<bool()>& done, int limit) {
-        return gametest::framesUntil(harness, done, limit);
-    }
-
-    // The text of a label of the scene file.
-    std::string text(const std::string& name) const {
-        auto* label = dynamic_cast<ke::Label*>(harness.find(name));
-        return label ? label->getString() : "<no " + name + ">";
     }
 
     // Where a player would tap to hit a target of kind tag: its centre, or else another point of it
@@ -206,23 +157,4 @@ class HostageRescueTest : public ::testing::Test, public GameServicesFixture {
         }
         return labels;
     }
-
-    int effects(const std::string& path) const {
-        const std::vector<std::string> calls = audio->describeCalls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), "effect " + path));
-    }
-
-    // A resource pack made of the shipped one with some files replaced (a text) or taken away
-    // (nullopt); the game looks in it exactly as in res/.
-    void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
-        pack_.emplace(folder() + "/pack");
-        pack_->change(changes);
-    }
-
-    static std::string shippedText(const std::string& name) { return ResourcePack::shippedText(name); }
-
-  private:
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
-    std::optional<ResourcePack> pack_;
 };

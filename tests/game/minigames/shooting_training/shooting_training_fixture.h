@@ -24,52 +24,16 @@
 #include "engine/ui/text.h"
 #include "game/minigames/MiniGameTwo.h"
 #include "game/shell/GameApplication.h"
-#include "tests/game/game_test_support.h"
+#include "tests/game/minigames/minigame_fixture.h"
 
-class ShootingTrainingTest : public ::testing::Test, public GameServicesFixture {
+class ShootingTrainingTest : public MiniGameTest<MiniGameTwo> {
   protected:
-    static constexpr double kStartTime = 1000;
     static constexpr int kFramesPerSecond = 60;
     static constexpr const char* kTutorialKey = "Tutorial_MG2";
     static constexpr const char* kBreakFrame = "minigames/mg2_target_break.png";
     static constexpr const char* kPromptFrame = "minigames/_reload_bullet.png";
 
-    ShootingTrainingTest()
-        : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
-        ke::Files::get().addSearchPath("res");
-        ke::Files::get().addSearchPath("res/ui");
-        // The game is always reached through the menu, which loads the buttons' sheet.
-        ke::loadSpriteSheet("UIPlist.plist");
-        ke::Director::get().setStartTime(kStartTime);
-    }
-
-    ~ShootingTrainingTest() override {
-        pack_.reset();
-        ke::Files::get().setRoot(savedRoot_);
-        ke::Files::get().setSearchPaths(savedPaths_);
-    }
-
-    // Opens the game as the router does and gives it its entrance.
-    MiniGameTwo* open() {
-        harness.run(MiniGameTwo::createScene());
-        harness.frames(1);
-        return game();
-    }
-
-    // Opens the game with the tutorial already skipped once and sits through the countdown.
-    MiniGameTwo* play() {
-        TovikManager::getInstance()->setBoolForKey(kTutorialKey, true);
-        if (!open()) {
-            return nullptr;
-        }
-        return finishCountdown() ? game() : nullptr;
-    }
-
-    // Steps frames until the countdown has reported; false when it did not within 5 s.
-    bool finishCountdown() {
-        return framesUntil([] { return game() && !game()->getChildByTag(MiniGameTwo::kCountdownTag); },
-                           300) >= 0;
-    }
+    ShootingTrainingTest() : MiniGameTest(kTutorialKey) {}
 
     // Screens of every shape the game must fit, fitted as the application fits them.
     struct ScreenShape {
@@ -85,13 +49,6 @@ class ShootingTrainingTest : public ::testing::Test, public GameServicesFixture 
         return play();
     }
 
-    static MiniGameTwo* game() { return gametest::screen<MiniGameTwo>(); }
-
-    // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
-    int framesUntil(const std::function<bool()>& done, int limit) {
-        return gametest::framesUntil(harness, done, limit);
-    }
-
     // Steps frames until the clock shows seconds left.
     bool playUntil(int secondsLeft) {
         return framesUntil([secondsLeft] { return game()->getTimeLeft() == secondsLeft; },
@@ -105,12 +62,6 @@ class ShootingTrainingTest : public ::testing::Test, public GameServicesFixture 
             return nullptr;
         }
         return game()->getChildByTag(MiniGameTwo::kBoardTag);
-    }
-
-    // The text of a label of the scene file.
-    std::string text(const std::string& name) const {
-        auto* label = dynamic_cast<ke::Label*>(harness.find(name));
-        return label ? label->getString() : "<no " + name + ">";
     }
 
     // The numbers of the shown targets, oldest first.
@@ -158,11 +109,6 @@ class ShootingTrainingTest : public ::testing::Test, public GameServicesFixture 
         return {visible.width * 0.04f, visible.height * 0.12f};
     }
 
-    int effects(const std::string& path) const {
-        const std::vector<std::string> calls = audio->describeCalls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), "effect " + path));
-    }
-
     // Sprites of the frame anywhere under node, visible or not.
     static std::vector<ke::Sprite*> spritesShowing(const ke::Node* node, const char* frameName) {
         const ke::SpriteFrame* frame = ke::SpriteFrameCache::get().getSpriteFrameByName(frameName);
@@ -188,22 +134,4 @@ class ShootingTrainingTest : public ::testing::Test, public GameServicesFixture 
         }
         return labels;
     }
-
-    // A resource pack made of the shipped one with some files replaced (a text) or taken away
-    // (nullopt); the game looks in it exactly as in res/.
-    void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
-        pack_.reset();
-        pack_.emplace(folder() + "/pack");
-        pack_->change(changes);
-        // Frames come from this pack from now on, as in a fresh launch.
-        ke::SpriteFrameCache::get().removeAllSpriteFrames();
-        ke::loadSpriteSheet("UIPlist.plist");
-    }
-
-    static std::string shippedText(const std::string& name) { return ResourcePack::shippedText(name); }
-
-  private:
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
-    std::optional<ResourcePack> pack_;
 };

@@ -1,0 +1,241 @@
+#!/usr/bin/python3
+"""Draws the sniper game's pictures that a flat placeholder cannot show.
+
+    sniper.py REPO
+
+- res/minigames/mg5_panorama.png: the view the player pans: sky, hills, a field in the middle and
+  a town at either end, with a dark window behind each hiding place of minigames/minigame5.csb
+  (read from the scene file, so moving a hiding place there moves its window here). It is drawn
+  at the size the scene file shows it and stored at a quarter of that, which the scene file
+  stretches back: flat colours lose nothing, and the picture costs a sixteenth of the memory.
+- res/minigames/mg5_aim_2.png: the scope: black all round a clear circle with a reticle, stored
+  at half the size the game shows it.
+- res/minigames/mg5_hand.png: the rifle held up from the bottom of the screen.
+- res/minigames/minigame5.plist and .png: the sheet with the enemy's frames 13 to 23 (aiming and
+  firing, falling, throwing a grenade), the crosshair, the direction arrow and the head-shot banner.
+"""
+
+import math
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+from PIL import Image, ImageDraw
+
+import pack_sheet
+import placeholder
+
+PANORAMA = (4000, 2400)
+PANORAMA_STORED = (1000, 600)
+# The scenery's heights below are measured from this line, so that the field and the towns sit
+# in the middle band every screen shape can look at.
+HORIZON_LIFT = 240
+SCOPE = (2400, 2400)
+SCOPE_STORED = (1200, 1200)
+SCOPE_RADIUS = 360
+ENEMY = (90, 150)
+SKIN = (224, 172, 130, 255)
+UNIFORM = (86, 98, 52, 255)
+BERET = (190, 30, 40, 255)
+RIFLE = (40, 36, 32, 255)
+BOOTS = (30, 30, 30, 255)
+
+
+def hiding_places(scene_path):
+    root = ET.parse(scene_path).getroot()
+    for node in root.iter():
+        if node.get("name") == "background":
+            return [(float(n.get("x", 0)), float(n.get("y", 0))) for n in node
+                    if (n.get("name") or "").startswith("enemy_")]
+    raise placeholder.ArtError(f"{scene_path}: no background")
+
+
+def draw_building(draw, left, right, bottom, top, colour):
+    draw.rectangle([left, top, right, bottom], fill=colour, outline=placeholder.darker(colour), width=6)
+    # roof edge
+    draw.rectangle([left - 10, top - 16, right + 10, top], fill=placeholder.darker(colour, 0.7))
+
+
+def panorama(scene_path):
+    w, h = PANORAMA
+    image = Image.new("RGBA", PANORAMA, (150, 196, 230, 255))
+    draw = ImageDraw.Draw(image)
+    # Pictures are drawn with y down; the scene file measures y up from the bottom.
+    def y(up):
+        return h - (up + HORIZON_LIFT)
+
+    draw.rectangle([0, 0, w, y(1300)], fill=(170, 210, 238, 255))
+    draw.ellipse([1850, y(1640), 2010, y(1480)], fill=(255, 236, 160, 255))
+    # far hills
+    hills = [(0, y(1200))] + [(x, y(1200 + 120 * math.sin(x / 310.0))) for x in range(0, w + 1, 40)] + [(w, y(1200))]
+    draw.polygon(hills + [(w, y(600)), (0, y(600))], fill=(120, 150, 110, 255))
+    # the field between the towns
+    draw.rectangle([0, y(640), w, h], fill=(140, 160, 80, 255))
+    for x in range(1500, 2600, 90):
+        draw.line([(x, y(600)), (x - 300, h)], fill=(125, 145, 70, 255), width=6)
+    # a water tower in the middle, something to aim at when there is nothing to aim at
+    draw.rectangle([1960, y(1100), 2040, y(640)], fill=(110, 90, 70, 255))
+    draw.ellipse([1880, y(1260), 2120, y(1040)], fill=(150, 120, 90, 255), outline=(90, 70, 50, 255), width=8)
+    # two towns
+    for left, right, colour in ((560, 1360, (196, 170, 140, 255)), (2620, 3440, (180, 160, 150, 255))):
+        draw_building(draw, left, right, y(640), y(1180), colour)
+    # a window behind each hiding place, sill below the enemy's feet
+    for (px, py) in hiding_places(scene_path):
+        half_w, half_h = 70, 100
+        py -= HORIZON_LIFT
+        draw.rectangle([px - half_w, y(py + half_h), px + half_w, y(py - half_h)], fill=(40, 36, 40, 255),
+                       outline=(90, 70, 50, 255), width=8)
+        draw.rectangle([px - half_w - 14, y(py - half_h), px + half_w + 14, y(py - half_h - 18)],
+                       fill=(120, 100, 80, 255))
+    # ground in front
+    draw.rectangle([0, y(300), w, h], fill=(110, 128, 64, 255))
+    for x in range(0, w, 220):
+        draw.ellipse([x, y(360), x + 160, y(240)], fill=(70, 100, 50, 255))
+    return image
+
+
+def scope():
+    w, h = SCOPE
+    image = Image.new("RGBA", SCOPE, (0, 0, 0, 255))
+    draw = ImageDraw.Draw(image)
+    cx, cy, r = w // 2, h // 2, SCOPE_RADIUS
+    draw.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(0, 0, 0, 0), outline=(10, 10, 10, 255), width=14)
+    line = (10, 10, 10, 230)
+    draw.line([(cx - r, cy), (cx - 30, cy)], fill=line, width=4)
+    draw.line([(cx + 30, cy), (cx + r, cy)], fill=line, width=4)
+    draw.line([(cx, cy - r), (cx, cy - 30)], fill=line, width=4)
+    draw.line([(cx, cy + 30), (cx, cy + r)], fill=line, width=4)
+    for step in range(1, 6):
+        d = step * 50
+        for (mx, my) in ((cx + d, cy), (cx - d, cy), (cx, cy + d), (cx, cy - d)):
+            draw.ellipse([mx - 5, my - 5, mx + 5, my + 5], fill=(200, 20, 20, 255))
+    draw.ellipse([cx - 4, cy - 4, cx + 4, cy + 4], fill=(220, 20, 20, 255))
+    return image
+
+
+def hand():
+    w, h = 260, 300
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    # barrel and scope pointing into the view, stock at the bottom
+    draw.polygon([(118, 10), (142, 10), (150, 200), (110, 200)], fill=RIFLE)
+    draw.rectangle([100, 70, 160, 110], fill=(60, 60, 64, 255), outline=(20, 20, 20, 255), width=4)
+    draw.polygon([(90, 190), (170, 190), (200, 300), (60, 300)], fill=(120, 80, 40, 255))
+    # gloved hands
+    draw.ellipse([40, 200, 120, 280], fill=(60, 70, 40, 255))
+    draw.ellipse([140, 170, 220, 250], fill=(60, 70, 40, 255))
+    return image
+
+
+def crosshair():
+    size = 200
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    c = size // 2
+    red = (230, 30, 30, 255)
+    draw.ellipse([10, 10, size - 10, size - 10], outline=red, width=8)
+    for a, b in (((c, 0), (c, 70)), ((c, 130), (c, size)), ((0, c), (70, c)), ((130, c), (size, c))):
+        draw.line([a, b], fill=red, width=8)
+    draw.ellipse([c - 6, c - 6, c + 6, c + 6], fill=red)
+    return image
+
+
+def arrow():
+    w, h = 120, 80
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    # pointing right
+    draw.polygon([(0, 24), (70, 24), (70, 0), (w - 1, h // 2), (70, h - 1), (70, 56), (0, 56)],
+                 fill=(255, 170, 20, 255), outline=(120, 60, 0, 255))
+    return image
+
+
+def figure(pose, step):
+    """One enemy frame: a soldier in a red beret with a rifle, facing the player."""
+    w, h = ENEMY
+    image = Image.new("RGBA", ENEMY, (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if pose == "fall":
+        # falls back: the whole figure tips over, then lies
+        tipped = figure("aim", 0).rotate(40 if step == 0 else 85, resample=Image.NEAREST, expand=True)
+        scale = min(w / tipped.width, h / tipped.height)
+        tipped = tipped.resize((max(1, int(tipped.width * scale)), max(1, int(tipped.height * scale))),
+                               resample=Image.NEAREST)
+        image.paste(tipped, ((w - tipped.width) // 2, h - tipped.height), tipped)
+        return image
+    cx = w // 2
+    # legs and boots
+    draw.rectangle([cx - 18, 100, cx - 4, 140], fill=UNIFORM)
+    draw.rectangle([cx + 4, 100, cx + 18, 140], fill=UNIFORM)
+    draw.rectangle([cx - 22, 138, cx - 2, 149], fill=BOOTS)
+    draw.rectangle([cx + 2, 138, cx + 22, 149], fill=BOOTS)
+    # body
+    draw.rounded_rectangle([cx - 22, 46, cx + 22, 104], radius=8, fill=UNIFORM)
+    # head and beret
+    draw.ellipse([cx - 15, 12, cx + 15, 44], fill=SKIN)
+    draw.chord([cx - 17, 4, cx + 17, 30], start=180, end=360, fill=BERET)
+    draw.ellipse([cx - 7, 25, cx - 3, 29], fill=(0, 0, 0, 255))
+    draw.ellipse([cx + 3, 25, cx + 7, 29], fill=(0, 0, 0, 255))
+    if pose == "aim":
+        # the rifle raised at the player, the muzzle flashing on the last frame
+        draw.rectangle([cx - 30, 56 - step * 4, cx + 30, 66 - step * 4], fill=RIFLE)
+        draw.ellipse([cx - 8, 50 - step * 4, cx + 8, 72 - step * 4], fill=(20, 20, 20, 255))
+        if step == 2:
+            draw.ellipse([cx - 16, 42, cx + 16, 74], fill=(255, 220, 60, 255))
+            draw.ellipse([cx - 8, 50, cx + 8, 66], fill=(255, 255, 200, 255))
+    else:
+        # a grenade drawn back over the shoulder and thrown: six steps of the arm
+        angle = (-150, -120, -80, -40, 0, 30)[step]
+        sx, sy = cx + 20, 54
+        ex = sx + 30 * math.cos(math.radians(angle))
+        ey = sy + 30 * math.sin(math.radians(angle))
+        draw.line([(sx, sy), (ex, ey)], fill=UNIFORM, width=10)
+        draw.rectangle([cx - 30, 74, cx + 14, 80], fill=RIFLE)  # rifle slung low
+        if step < 5:
+            draw.ellipse([ex - 7, ey - 7, ex + 7, ey + 7], fill=(50, 90, 40, 255), outline=(20, 30, 20, 255))
+    return image
+
+
+def sheet(plist_path):
+    drawn = {}
+    for step, number in enumerate(range(13, 16)):
+        drawn[f"minigames/mg5_enemy_{number}.png"] = figure("aim", step)
+    for step, number in enumerate(range(16, 18)):
+        drawn[f"minigames/mg5_enemy_{number}.png"] = figure("fall", step)
+    for step, number in enumerate(range(18, 24)):
+        drawn[f"minigames/mg5_enemy_{number}.png"] = figure("throw", step)
+    drawn["minigames/mg5_aim_1.png"] = crosshair()
+    drawn["minigames/mg5_dir_arrow.png"] = arrow()
+    drawn["minigames/_head_shot.png"] = placeholder.draw_placeholder((360, 90), "label", (0, 0, 0, 255),
+                                                                     "HEAD SHOT!")
+    frames = [(name, image.size) for name, image in drawn.items()]
+    places, size = pack_sheet.pack(frames)
+    picture = Image.new("RGBA", size, (0, 0, 0, 0))
+    for name, image in drawn.items():
+        picture.paste(image, places[name])
+    picture_path = os.path.splitext(plist_path)[0] + ".png"
+    placeholder.save_png(picture, picture_path)
+    with open(plist_path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(pack_sheet.plist_text(os.path.basename(picture_path), frames, places))
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    res = os.path.join(argv[1], "res", "minigames")
+    try:
+        view = panorama(os.path.join(res, "minigame5.csb")).resize(PANORAMA_STORED, resample=Image.BOX)
+        placeholder.save_png(view, os.path.join(res, "mg5_panorama.png"))
+        placeholder.save_png(scope().resize(SCOPE_STORED, resample=Image.BOX), os.path.join(res, "mg5_aim_2.png"))
+        placeholder.save_png(hand(), os.path.join(res, "mg5_hand.png"))
+        sheet(os.path.join(res, "minigame5.plist"))
+    except (OSError, ET.ParseError, placeholder.ArtError) as e:
+        print(f"sniper: {e}", file=sys.stderr)
+        return 1
+    print("sniper pictures and sheet minigames/minigame5.plist")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
