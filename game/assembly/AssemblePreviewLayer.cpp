@@ -83,10 +83,7 @@ void AssemblePreviewLayer::loadLayer(const char* file) {
     if (!sceneRoot) {
         return;  // the loader has said why; the back button still leaves
     }
-    const ke::Director& director = ke::Director::get();
-    const ke::Size visible = director.getVisibleSize();
-    sceneRoot->setAnchorPoint({0.5f, 0.5f});
-    sceneRoot->setPosition(director.getVisibleOrigin() + ke::Vec2(visible.width / 2, visible.height / 2));
+    ke::centreOnVisibleArea(sceneRoot);
     addChild(sceneRoot);
 
     pieces.clear();

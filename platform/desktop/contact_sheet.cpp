@@ -5,7 +5,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/desktop/screenshot.h"
 
@@ -29,6 +35,25 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 struct FontClose {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
+
+// A PNG's width and height from its header (the signature, then the IHDR chunk); none when the
+// file is not a PNG that can be read.
+std::optional<std::pair<int, int>> pngSize(const std::string& path) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char header[24] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), header) ||
+        std::memcmp(header + 12, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    const auto number = [&](int at) {
+        return static_cast<int>((uint32_t{header[at]} << 24 | uint32_t{header[at + 1]} << 16 |
+                                 uint32_t{header[at + 2]} << 8 | uint32_t{header[at + 3]}) &
+                                0x7FFFFFFFu);
+    };
+    return std::make_pair(number(16), number(20));
+}
 
 Surface loadAsSheetFormat(const std::string& path) {
     Surface loaded(IMG_Load(path.c_str()));
@@ -63,12 +88,12 @@ bool writeContactSheet(const std::vector<SheetShot>& shots, const std::string& f
         *fault = "no screenshots to lay out";
         return false;
     }
-    std::vector<Surface> pictures;
+    // Only the sizes first: a tour's screenshots are decoded one at a time, so the sheet costs the
+    // memory of one screenshot and itself, however long the tour.
     int cellHeight = 0;
     for (const SheetShot& shot : shots) {
-        pictures.push_back(loadAsSheetFormat(shot.path));
-        if (const SDL_Surface* p = pictures.back().get(); p && p->w > 0) {
-            cellHeight = std::max(cellHeight, kCellWidth * p->h / p->w);
+        if (const auto size = pngSize(shot.path); size && size->first > 0) {
+            cellHeight = std::max(cellHeight, kCellWidth * size->second / size->first);
         }
     }
     if (cellHeight == 0) {
@@ -88,21 +113,20 @@ bool writeContactSheet(const std::vector<SheetShot>& shots, const std::string& f
     std::unique_ptr<TTF_Font, FontClose> font(TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), kLabelPoints)
                                                             : nullptr);
     for (int i = 0; i < count; ++i) {
+        const SheetShot& shot = shots[static_cast<size_t>(i)];
         const int x = kGap + (i % columns) * (kCellWidth + kGap);
         const int y = kGap + (i / columns) * (cellHeight + kLabelHeight + kGap);
         const SDL_Rect cell{x, y, kCellWidth, cellHeight};
         fill(sheet.get(), cell, kMissingGrey);
-        if (SDL_Surface* picture = pictures[static_cast<size_t>(i)].get()) {
+        const Surface picture = loadAsSheetFormat(shot.path);
+        if (picture) {
             // Each keeps its own shape inside the cell, centred.
             const int h = std::min(cellHeight, kCellWidth * picture->h / std::max(1, picture->w));
             const int w = std::min(kCellWidth, h * picture->w / std::max(1, picture->h));
             SDL_Rect into{x + (kCellWidth - w) / 2, y + (cellHeight - h) / 2, w, h};
-            SDL_SoftStretchLinear(picture, nullptr, sheet.get(), &into);
+            SDL_SoftStretchLinear(picture.get(), nullptr, sheet.get(), &into);
         }
-        std::string label = shots[static_cast<size_t>(i)].label;
-        if (!pictures[static_cast<size_t>(i)]) {
-            label += " (cannot be read)";
-        }
+        const std::string label = picture ? shot.label : shot.label + " (cannot be read)";
         writeLabel(sheet.get(), font.get(), label, {x + 4, y + cellHeight, kCellWidth - 8, kLabelHeight});
     }
     return savePng(sheet.get(), outPath, fault);

@@ -17,6 +17,7 @@
 #include "engine/core/events.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "game/shell/SceneId.h"
 
 namespace desktop {
 namespace {
@@ -51,9 +52,19 @@ ke::Rect overlap(const ke::Rect& a, const ke::Rect& b) {
 }  // namespace
 
 const std::set<int>& Invariants::knownScreens() {
-    // The router's ids: loading, the main menu, the workbench, the chooser, the mini games, and
-    // the main menu and chooser reached from elsewhere.
-    static const std::set<int> known{100, 101, 102, 103, 104, 105, 107, 108, 200, 201, 202, 203};
+    // Every id the router builds a screen for.
+    static const std::set<int> known{kLoading,
+                                     kMainMenu,
+                                     kAssembly,
+                                     kChooser,
+                                     kMiniGameOne,
+                                     kMiniGameTwo,
+                                     kMiniGameFour,
+                                     kMiniGameFive,
+                                     kMainMenuFromAssembly,
+                                     kChooserFromAssembly,
+                                     kMainMenuFromChooser,
+                                     kMainMenuFromSettings};
     return known;
 }
 

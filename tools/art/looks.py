@@ -452,6 +452,22 @@ def look_round_button(name, scale=0.58, icon_colour=WHITE):
     return draw
 
 
+def look_round_caption_button(name, scale=0.5):
+    """A big round button for a thumb: an icon over its short caption (the label)."""
+    def draw(size, fill, label):
+        canvas = blank(size)
+        side = min(size)
+        face = disc(side - 4, fill)
+        mark = outlined(glyph(name, int(side * scale), WHITE), shade(fill, 0.4), max(1, side // 40))
+        put(face, mark, (face.width / 2, face.height * 0.42))
+        if label:
+            words(face, label, (face.width / 2, face.height * 0.76),
+                  fitted_size([label], int(face.width * 0.64), face.height // 6, face.height // 7), edge=shade(fill, 0.3))
+        put(canvas, shadowed(face, (2, 3), 2), (size[0] / 2, size[1] / 2))
+        return canvas
+    return draw
+
+
 def look_button(name=None, caption_size=None, rotate=0):
     """A rounded button in the row's colour: an icon on the left and its caption (the label)."""
     def draw(size, fill, label):
@@ -834,6 +850,10 @@ LOOKS = {
     "minigames/_head_shot.png": look_banner("headshot", (255, 70, 50, 255)),
     "res/minigames/mg4_kill_head.png": look_icon("headshot", scale=0.95, outline=INK),
     "res/minigames/mg4_injured.png": look_hurt_flash,
+    # the sniper game
+    "res/minigames/mg5_btn_shoot.png": look_round_caption_button("bullets", scale=0.46),
+    "res/minigames/mg5_btn_aim.png": look_round_caption_button("crosshair", scale=0.46),
+    "res/minigames/mg5_hp_bar.png": look_bar,
     # the menu's sheet
     "ui/btn_equip.png": look_button("gun-stock"),
     "ui/btn_battle.png": look_button("crosshair"),

@@ -22,6 +22,7 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw
 
+import icons
 import pack_sheet
 import placeholder
 
@@ -74,8 +75,8 @@ def panorama(scene_path):
     for x in range(1500, 2600, 90):
         draw.line([(x, y(600)), (x - 300, h)], fill=(125, 145, 70, 255), width=6)
     # a water tower in the middle, something to aim at when there is nothing to aim at
-    draw.rectangle([1960, y(1100), 2040, y(640)], fill=(110, 90, 70, 255))
-    draw.ellipse([1880, y(1260), 2120, y(1040)], fill=(150, 120, 90, 255), outline=(90, 70, 50, 255), width=8)
+    tower = icons.icon("water-tower", (520, 640), (96, 92, 96, 255))
+    image.alpha_composite(tower, (2000 - 260, y(640) - 620))
     # two towns
     for left, right, colour in ((560, 1360, (196, 170, 140, 255)), (2620, 3440, (180, 160, 150, 255))):
         draw_building(draw, left, right, y(640), y(1180), colour)

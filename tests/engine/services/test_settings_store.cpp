@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -185,6 +186,7 @@ TEST_F(SettingsStoreTest, AKillDuringAWriteLeavesEveryKeyWithItsOldOrNewValue) {
         return std::string(30000, static_cast<char>('a' + generation % 26));
     };
     int lastGeneration = 0;
+    int roundsWithoutProgress = 0;
     for (int round = 0; round < 200; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -200,7 +202,10 @@ TEST_F(SettingsStoreTest, AKillDuringAWriteLeavesEveryKeyWithItsOldOrNewValue) {
                 written.setString("big", big(generation) + std::to_string(generation));
             }
         }
-        ::usleep(static_cast<useconds_t>(delay(random)));
+        // On a busy machine a few milliseconds may not reach the end of one durable write: every
+        // round that saw no new generation lets the next child live a little longer.
+        const int patience = std::min(roundsWithoutProgress, 100) * 1000;
+        ::usleep(static_cast<useconds_t>(delay(random) + patience));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
 
@@ -223,6 +228,7 @@ TEST_F(SettingsStoreTest, AKillDuringAWriteLeavesEveryKeyWithItsOldOrNewValue) {
             ASSERT_EQ(text.substr(0, 30000), big(generation));
         }
         ASSERT_GE(newest, lastGeneration);
+        roundsWithoutProgress = newest > lastGeneration ? 0 : roundsWithoutProgress + 1;
         lastGeneration = newest;
         for (const std::string& name : filesInFolder()) {
             EXPECT_EQ(name, "settings.kvs")

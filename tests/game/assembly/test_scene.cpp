@@ -10,6 +10,7 @@
 #include "engine/core/sprite.h"
 #include "game/shell/GamePresenter.h"
 #include "game/shell/MainScene.h"
+#include "game/shell/SceneId.h"
 #include "game/widgets/ConfirmNode.h"
 #include "tests/game/assembly/assembly_fixture.h"
 
@@ -31,17 +32,11 @@ class WorkbenchTest : public AssemblyFixture {
         host.clear();  // the launch's own requests
         harness.run(MainScene::createScene());
         harness.frames(1);
-        GamePresenter::getInstance()->switchScene(102);
+        GamePresenter::getInstance()->switchScene(kAssembly);
         return workbench();
     }
 
-    static AssembleScene* workbench() {
-        ke::Scene* scene = ke::Director::get().getRunningScene();
-        if (!scene || scene->getChildrenCount() == 0) {
-            return nullptr;
-        }
-        return dynamic_cast<AssembleScene*>(scene->getChildren().front());
-    }
+    static AssembleScene* workbench() { return gametest::screen<AssembleScene>(); }
 
     AssembleLayer* step() const {
         AssembleScene* scene = workbench();
@@ -194,7 +189,7 @@ TEST_F(WorkbenchTest, AnAssembleFileThatCannotBeUsedLeavesTheMenuRunning) {
     // With no file named in the configuration the router keeps the menu.
     harness.run(MainScene::createScene());
     harness.frames(1);
-    GamePresenter::getInstance()->switchScene(102);
+    GamePresenter::getInstance()->switchScene(kAssembly);
     EXPECT_EQ(workbench(), nullptr);
 }
 
