@@ -1,4 +1,5 @@
-// The bridge in a process without a Java VM, as the game runs in most tests and with --no-jvm.
+// The bridge in a process without a Java VM, as the game runs in most tests and with --no-jvm,
+// and with a stand-in host where the platform would install its VM.
 // The bridge against a real VM is tested in tests/host.
 #include "engine/services/java_bridge.h"
 
