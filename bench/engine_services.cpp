@@ -13,6 +13,7 @@
 #include "engine/services/java_bridge.h"
 #include "engine/services/plist.h"
 #include "engine/services/settings_store.h"
+#include "platform/jvm/java_vm.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ std::string recorderJar() {
 }
 
 bool vmUp(benchmark::State& state) {
-    static const bool up = ke::JavaBridge::get().startEmbeddedVM({recorderJar()});
+    static const bool up = jvm::startEmbeddedVM({recorderJar()});
     if (!up) {
         state.SkipWithError("no Java VM");
     }

@@ -3,7 +3,7 @@
 // against its edge, so that the clamp has work to do, and a direction arrow fading on screen.
 #include <benchmark/benchmark.h>
 
-#include "bench/game_bench_support.h"
+#include "bench/mini_game_bench.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
@@ -11,35 +11,19 @@
 #include "engine/ui/sprite_sheet.h"
 #include "engine/ui/widgets.h"
 #include "game/minigames/MiniGameFive.h"
-#include "game/services/TovikManager.h"
-#include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace {
 
 using bench::Quiet;
 
-MiniGameFive* runningGame() {
-    ke::Scene* scene = ke::Director::get().getRunningScene();
-    if (!scene || scene->getChildrenCount() == 0) {
-        return nullptr;
-    }
-    return dynamic_cast<MiniGameFive*>(scene->getChildren().front());
-}
-
-// A game in play with the scope on: the tutorial already skipped, the countdown sat through.
+// A game in play with the scope on.
 MiniGameFive* startPlaying(ke::testing::Harness& harness) {
-    TovikManager::getInstance()->setBoolForKey("Tutorial_MG5", true);
-    GamePresenter::getInstance()->switchScene(108);
-    harness.frames(1);
-    for (int frame = 0; frame < 300; ++frame) {
-        MiniGameFive* game = runningGame();
-        if (game && !game->getChildByTag(MiniGameFive::kCountdownTag)) {
-            game->aimBtnCall(nullptr);
-            return game;
-        }
-        harness.frames(1);
+    MiniGameFive* game = bench::startPlaying<MiniGameFive>(harness, "Tutorial_MG5", kMiniGameFive);
+    if (game) {
+        game->aimBtnCall(nullptr);
     }
-    return nullptr;
+    return game;
 }
 
 bool arrowShowing(const MiniGameFive* game) {
@@ -55,16 +39,7 @@ bool arrowShowing(const MiniGameFive* game) {
 }
 
 void BM_OpenSniperGame(benchmark::State& state) {
-    Quiet quiet;
-    ke::testing::Harness harness;
-    ke::loadSpriteSheet("UIPlist.plist");
-    for (auto _ : state) {
-        GamePresenter::getInstance()->switchScene(108);
-        harness.frames(1);  // the old game is released at the end of the frame
-    }
-    if (!runningGame()) {
-        state.SkipWithError("no sniper game was built");
-    }
+    bench::openGameRepeatedly<MiniGameFive>(state, kMiniGameFive);
 }
 BENCHMARK(BM_OpenSniperGame)->Unit(benchmark::kMicrosecond);
 

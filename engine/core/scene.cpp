@@ -32,6 +32,13 @@ void centreOnVisibleArea(Node* node) {
     node->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
 }
 
+Vec2 topCentreOfVisibleAreaIn(const Node* node) {
+    const Director& director = Director::get();
+    const Vec2 origin = director.getVisibleOrigin();
+    const Size visible = director.getVisibleSize();
+    return node->convertToNodeSpace({origin.x + visible.width / 2, origin.y + visible.height});
+}
+
 bool Scene::init() {
     setContentSize(Director::get().getVisibleSize());
     return true;

@@ -19,6 +19,10 @@ class Scene : public Node {
 // its scene file's root, whatever the frame's shape.
 void centreOnVisibleArea(Node* node);
 
+// The middle of the visible area's top edge in node's own space: where a screen hangs its top bar
+// so that it spans the top of any frame, however far its scene file's root reaches.
+Vec2 topCentreOfVisibleAreaIn(const Node* node);
+
 // A layer fills the visible rectangle and can take single touches for itself.
 class Layer : public Node {
   public:

@@ -5,16 +5,16 @@
 // logs one line and does nothing else. A class path or method name that is not valid UTF-8, or
 // holds a NUL or a character beyond U+FFFF, is such a call: it never reaches the VM.
 //
-// Android hands the bridge the app's VM (engine/services/java_vm.h); the desktop and the tests
-// start an embedded one. This header knows nothing of JNI, so the game can include it.
+// The engine knows no Java VM: the platform installs the host that reaches one (platform/jvm: the
+// app's VM on Android, an embedded one on the desktop and in the host tests). Without a host every
+// call is such a logged no-op.
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace ke {
 
@@ -46,21 +46,33 @@ struct JavaCall {
     bool delivered = false;  // whether the Java method was called
 };
 
+// What reaches the Java side: the platform's link to a VM.
+class JavaHost {
+  public:
+    // What became of one call: made or not (and why not), and what the method threw, if anything.
+    struct Outcome {
+        bool called = false;
+        std::string fault;   // why nothing was called, as the log line says it
+        std::string thrown;  // the exception the method threw; empty when none
+    };
+
+    virtual ~JavaHost() = default;
+    // Calls the public static void method. The bridge has checked the signature: a void method
+    // whose parameters are Strings and ints that match args one for one.
+    virtual Outcome callStaticVoid(std::string_view classPath, std::string_view method,
+                                   std::string_view signature, std::span<const JavaArg> args) = 0;
+};
+
 class JavaBridge {
   public:
     using Observer = std::function<void(const JavaCall&)>;
 
     static JavaBridge& get();
-    ~JavaBridge();
 
-    // Starts a Java VM inside this process with the jars on its class path, looking for the JDK
-    // at $JAVA_HOME, /usr/lib/jvm/default-java and /usr/lib/jvm/java-17-openjdk-amd64. A process
-    // has at most one VM: once one is up this only returns true. False (one log line) when no VM
-    // can be started; every host call is then a logged no-op.
-    // options are handed to the VM as they are (e.g. "-Xcheck:jni", "-Xmx64m").
-    bool startEmbeddedVM(const std::vector<std::string>& classPath,
-                         const std::vector<std::string>& options = {});
-    bool hasVM() const;
+    // Installs the host calls go to; null: none, every call a logged no-op. Not owned: the
+    // platform's host lives as long as the process.
+    void setHost(JavaHost* host) { host_ = host; }
+    bool hasVM() const { return host_ != nullptr; }
 
     // Calls the public static void method of classPath (slashes: "com/example/Host") named method
     // with the JNI signature, e.g. "(Ljava/lang/String;I)V". Texts and ints are the only argument
@@ -76,14 +88,12 @@ class JavaBridge {
 
     // Told of every call, made or not (the desktop transcript). The call's texts live only while
     // the observer runs.
-    void setObserver(Observer observer);
-
-    struct State;  // the VM and the methods looked up so far (java_bridge.cpp)
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
 
   private:
-    friend struct JavaBridgeAccess;
-    JavaBridge();
-    std::unique_ptr<State> state_;
+    JavaBridge() = default;
+    JavaHost* host_ = nullptr;
+    Observer observer_;
 };
 
 }  // namespace ke

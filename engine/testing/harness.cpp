@@ -15,7 +15,6 @@ namespace {
 
 // A frame that is short of the asked time by less than this (float frame lengths) still counts.
 constexpr double kTimeTolerance = 1e-6;
-constexpr int kTouchId = 0;
 
 struct Step {
     bool byTag = false;
@@ -75,10 +74,6 @@ Node* findFrom(const Node* root, const std::vector<Step>& steps, size_t index) {
     return nullptr;
 }
 
-EventDispatcher& dispatcher() {
-    return Director::get().getEventDispatcher();
-}
-
 }  // namespace
 
 Harness::Harness() {
@@ -98,7 +93,7 @@ void Harness::run(Scene* scene) {
 
 void Harness::frames(long long count) {
     for (long long i = 0; i < count; ++i) {
-        Director::get().stepFrame();
+        driver_.stepFrame();
     }
 }
 
@@ -125,19 +120,19 @@ double Harness::time() const {
 }
 
 void Harness::press(const Vec2& at) {
-    dispatcher().touchBegan(kTouchId, at);
+    driver_.touchBegan(at);
 }
 
 void Harness::move(const Vec2& to) {
-    dispatcher().touchMoved(kTouchId, to);
+    driver_.touchMoved(to);
 }
 
 void Harness::release(const Vec2& at) {
-    dispatcher().touchEnded(kTouchId, at);
+    driver_.touchEnded(at);
 }
 
 void Harness::cancel(const Vec2& at) {
-    dispatcher().touchCancelled(kTouchId, at);
+    driver_.touchCancelled(at);
 }
 
 void Harness::tap(const Vec2& at) {

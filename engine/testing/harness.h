@@ -1,10 +1,12 @@
 #pragma once
 // The test harness every test and the headless runner share: a fresh engine, a virtual clock
-// stepped one frame at a time, touches at points or on nodes, and the captured log.
+// stepped one frame at a time, touches at points or on nodes, and the captured log. It drives the
+// game through the same AppDriver a front end uses, as fast as it is asked to.
 #include <string>
 
 #include "engine/base/geometry.h"
 #include "engine/base/log.h"
+#include "engine/core/app_driver.h"
 
 namespace ke {
 class Node;
@@ -61,6 +63,7 @@ class Harness {
     bool atNode(const std::string& selector, const char* what, void (Harness::*touch)(const Vec2&));
 
     LogCapture log_;
+    AppDriver driver_;  // touches and frames go in as a front end hands them over
 };
 
 }  // namespace ke::testing

@@ -56,10 +56,9 @@ ke::Widget* createItem(bool headShot, int bonus) {
         hide(panel, kChildBonusText);
     }
     // The panel outlives the file's root it came in.
-    panel->retain();
+    ke::RefPtr<ke::Widget> held(panel);
     panel->removeFromParent(false);
-    panel->autorelease();
-    return panel;
+    return held.autorelease();
 }
 
 void append(ke::ListView* list, ke::Node* item) {

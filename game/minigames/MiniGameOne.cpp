@@ -128,9 +128,8 @@ void MiniGameOne::loadSceneFile() {
     // The panels are laid out against the visible screen, whatever its shape.
     auto screenToRoot = [root](float x, float y) { return root->convertToNodeSpace({x, y}); };
 
-    const ke::Rect box = root->getBoundingBox();
     if (ke::Node* panel = root->getChildByName(kChildTimerPanel)) {
-        panel->setPosition(box.size.width / 2, box.size.height);
+        panel->setPosition(ke::topCentreOfVisibleAreaIn(root));
         timerText = panel->getChildByName<ke::Label>(kChildTimerText);
     }
     infoPanel = root->getChildByName(kChildInfoPanel);

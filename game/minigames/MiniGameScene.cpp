@@ -97,8 +97,7 @@ bool MiniGameScene::init() {
             ke::log("%s: no list view \"%s\"; the chooser lists no games", kSceneChooser, kChildList);
         }
         if (ke::Node* panel = root->getChildByName(kChildPanelTop)) {
-            const ke::Size box = root->getBoundingBox().size;
-            panel->setPosition(box.width / 2, box.height);
+            panel->setPosition(ke::topCentreOfVisibleAreaIn(root));
         }
     }
 

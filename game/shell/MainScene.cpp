@@ -73,8 +73,7 @@ bool MainScene::init() {
             root->runAction(timeline);
         }
         if (ke::Node* panel = root->getChildByName(kChildPanelTop)) {
-            const ke::Size& rootSize = root->getContentSize();
-            panel->setPosition(rootSize.width / 2, rootSize.height);
+            panel->setPosition(ke::topCentreOfVisibleAreaIn(root));
         }
         addButton(kChildEquipHolder, kFrameEquip, kEquipTag);
         addButton(kChildBattleHolder, kFrameBattle, kBattleTag);

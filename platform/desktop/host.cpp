@@ -5,7 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/services/java_bridge.h"
-#include "engine/services/java_vm.h"
+#include "platform/jvm/java_vm.h"
 
 namespace desktop {
 namespace {
@@ -84,10 +84,10 @@ bool HostConsole::start(const std::string& jar) {
         ke::log("host: %s not found (build the kestrine_host target); host calls do nothing", jar.c_str());
         return false;
     }
-    if (!bridge.startEmbeddedVM({jar})) {
+    if (!jvm::startEmbeddedVM({jar})) {
         return false;  // the bridge said why
     }
-    JNIEnv* env = ke::getJavaEnv();
+    JNIEnv* env = jvm::getJavaEnv();
     if (!env || !catchOutput(env)) {
         ke::log("host: cannot catch the Java host's output; its lines go straight to standard output");
     }
@@ -97,7 +97,7 @@ bool HostConsole::start(const std::string& jar) {
 std::vector<std::string> HostConsole::takeLines() {
     std::vector<std::string> lines;
     const Capture& held = capture();
-    JNIEnv* env = held.buffer ? ke::getJavaEnv() : nullptr;
+    JNIEnv* env = held.buffer ? jvm::getJavaEnv() : nullptr;
     if (!env) {
         return lines;
     }

@@ -255,12 +255,15 @@ std::vector<TourLeg> tourLegs() {
             {"tour_badge.ks", kBadgeTourScript, {{"IS_ASSEMBLE_COMPLETED", ke::Value(true)}}}};
 }
 
-int runProgram(const std::vector<std::string>& args) {
+namespace {
+
+// The command line read and checked: the options, or the exit status to leave with at once.
+std::optional<int> readOptions(const std::vector<std::string>& args, Options& options) {
     ParsedOptions parsed = parseOptions(args, hasDisplay());
     if (!parsed.options) {
         return complain(kBadInput, parsed.error);
     }
-    Options options = std::move(*parsed.options);
+    options = std::move(*parsed.options);
     if (options.help) {
         std::fputs(kUsage, stdout);
         return kFine;
@@ -274,9 +277,12 @@ int runProgram(const std::vector<std::string>& args) {
                 kBadInput, "--settings " + options.settings + ": cannot use it as the settings file: " + why);
         }
     }
+    return std::nullopt;
+}
 
-    const bool scripted = !options.script.empty() || options.autoplay;
-    std::vector<Leg> legs;
+// The launches to play: the tour's legs, the one script, or a single launch with nothing scripted.
+// An exit status when a script cannot be read or parsed.
+std::optional<int> readLegs(const Options& options, std::vector<Leg>& legs) {
     std::string badScript;
     const auto addLeg = [&](std::string_view text, const std::string& source,
                             std::vector<std::pair<std::string, ke::Value>> sets) {
@@ -305,43 +311,28 @@ int runProgram(const std::vector<std::string>& args) {
     } else {
         legs.emplace_back();
     }
+    return std::nullopt;
+}
 
-    SdlLibraries sdl;
-    std::string fault;
-    if (!sdl.start(options.mode == Mode::kWindow, &fault)) {
-        if (options.mode != Mode::kWindow || options.modeGiven) {
-            return complain(kFailed, "SDL cannot start: " + fault);
-        }
-        // A display was named but cannot be reached: the tour shows the game all the same.
-        std::fprintf(stderr, "kestrine: no window can open: %s; playing the headless tour instead\n",
-                     fault.c_str());
-        sdl.stop();
-        return runProgram([&] {
-            std::vector<std::string> headless = args;
-            headless.push_back("--headless");
-            return headless;
-        }());
-    }
-    const bool window = options.mode == Mode::kWindow;
-    if (window) {
-        // A person is watching: each line as it happens.
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    }
-
-    double startTime = 0;
-    // A recording carries the start time it was made with, so that it replays on its own.
+// The virtual time every leg's clock starts from: the seed; else the start time a recording was
+// made with, so that it replays on its own; else the wall clock, said on standard error so that
+// the run can be played again.
+double startTimeOf(const Options& options, const std::vector<Leg>& legs) {
     const std::optional<double> scriptSeed =
         legs.size() == 1 && legs.front().script ? legs.front().script->seed : std::nullopt;
     if (options.seed) {
-        startTime = *options.seed;
-    } else if (scriptSeed) {
-        startTime = *scriptSeed;
-    } else {
-        startTime = static_cast<double>(std::time(nullptr));
-        std::fprintf(stderr, "kestrine: start time %.0f (--seed %.0f plays this run again)\n", startTime,
-                     startTime);
+        return *options.seed;
     }
+    if (scriptSeed) {
+        return *scriptSeed;
+    }
+    const double startTime = static_cast<double>(std::time(nullptr));
+    std::fprintf(stderr, "kestrine: start time %.0f (--seed %.0f plays this run again)\n", startTime,
+                 startTime);
+    return startTime;
+}
 
+SessionConfig sessionConfigOf(const Options& options, bool window, double startTime) {
     SessionConfig config;
     config.res = options.res;
     // A window is the player's own game: their switches and progress are kept where the game keeps
@@ -355,77 +346,125 @@ int runProgram(const std::vector<std::string>& args) {
     config.sound = window;
     config.host = !options.noJvm;
     config.hostJar = KE_HOST_JAR;
+    return config;
+}
 
+// What the legs played so far leave for the end of the run.
+struct RunTally {
+    PlayOutcome played;                  // the last headless leg's, with every leg's screenshots counted
+    std::vector<std::string> shotFiles;  // every headless leg's screenshots, in order
+};
+
+// One launch of the game, played in its window, by the monkey or headless; the leg's exit status.
+int playLeg(const Leg& leg, const Options& options, SessionConfig config, RunTally& tally) {
+    const double startTime = config.startTime;
+    config.sets.clear();
+    if (leg.script) {
+        for (const auto& [key, text] : leg.script->sets) {
+            config.sets.emplace_back(key, settingValue(text));
+        }
+    }
+    config.sets.insert(config.sets.end(), options.sets.begin(), options.sets.end());
+    config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
+    Transcript transcript(stdout);
+    // The monkey plays for hours: its lines go out, they are not kept.
+    transcript.setKeepLines((!options.script.empty() || options.autoplay) && !options.monkeyHours);
+    Session session(config, transcript);
+    // Opened before the launch: its header holds the settings the game starts from.
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty() || options.monkeyHours) {
+        const std::string path = !options.record.empty() ? options.record : scratchRecording(startTime);
+        std::string fault;
+        recorder = Recorder::open(
+            path, "recorded by kestrine; replay: " + replayCommand(options) + " --script " + path, startTime,
+            &fault);
+        if (!recorder) {
+            return complain(kBadInput, "--record " + path + ": cannot write it: " + fault);
+        }
+    }
+    if (!session.launch()) {
+        return complain(kFailed, "the game did not start");
+    }
+    if (config.window) {
+        WindowRun run;
+        run.seconds = options.seconds;
+        if (!options.shots.empty() && options.shotsGiven) {
+            std::error_code error;
+            std::filesystem::create_directories(options.shots, error);
+            run.shotPath = (std::filesystem::path(options.shots) / kWindowShot).string();
+        }
+        run.recorder = recorder.get();
+        const int status = runWindow(transcript, run);
+        if (recorder) {
+            std::fprintf(stderr, "kestrine: what you played is in %s (replay: %s --script %s)\n",
+                         recorder->path().c_str(), replayCommand(options).c_str(), recorder->path().c_str());
+        }
+        return status;
+    }
+    if (options.monkeyHours) {
+        MonkeyRun run;
+        run.hours = *options.monkeyHours;
+        run.seed = static_cast<uint64_t>(startTime);
+        run.replay = replayCommand(options);
+        run.keepRecording = !options.record.empty();
+        return runMonkey(session, transcript, *recorder, run);
+    }
+    const int before = tally.played.shots;
+    tally.played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
+    tally.played.shots += before;
+    tally.shotFiles.insert(tally.shotFiles.end(), tally.played.shotFiles.begin(),
+                           tally.played.shotFiles.end());
+    return tally.played.status;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
+    Options options;
+    if (std::optional<int> done = readOptions(args, options)) {
+        return *done;
+    }
+    std::vector<Leg> legs;
+    if (std::optional<int> bad = readLegs(options, legs)) {
+        return *bad;
+    }
+
+    SdlLibraries sdl;
+    std::string fault;
+    if (!sdl.start(options.mode == Mode::kWindow, &fault)) {
+        if (options.mode != Mode::kWindow || options.modeGiven) {
+            return complain(kFailed, "SDL cannot start: " + fault);
+        }
+        // A display was named but cannot be reached: the tour shows the game all the same.
+        std::fprintf(stderr, "kestrine: no window can open: %s; playing the headless tour instead\n",
+                     fault.c_str());
+        sdl.stop();
+        std::vector<std::string> headless = args;
+        headless.push_back("--headless");
+        return runProgram(headless);
+    }
+    const bool window = options.mode == Mode::kWindow;
+    if (window) {
+        // A person is watching: each line as it happens.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
+
+    const SessionConfig config = sessionConfigOf(options, window, startTimeOf(options, legs));
     int status = kFine;
-    PlayOutcome played;
-    std::vector<std::string> shotFiles;
+    RunTally tally;
     for (const Leg& leg : legs) {
-        config.sets.clear();
-        if (leg.script) {
-            for (const auto& [key, text] : leg.script->sets) {
-                config.sets.emplace_back(key, settingValue(text));
-            }
-        }
-        config.sets.insert(config.sets.end(), options.sets.begin(), options.sets.end());
-        config.sets.insert(config.sets.end(), leg.sets.begin(), leg.sets.end());
-        Transcript transcript(stdout);
-        // The monkey plays for hours: its lines go out, they are not kept.
-        transcript.setKeepLines(scripted && !options.monkeyHours);
-        Session session(config, transcript);
-        // Opened before the launch: its header holds the settings the game starts from.
-        std::unique_ptr<Recorder> recorder;
-        if (!options.record.empty() || options.monkeyHours) {
-            const std::string path = !options.record.empty() ? options.record : scratchRecording(startTime);
-            recorder = Recorder::open(
-                path, "recorded by kestrine; replay: " + replayCommand(options) + " --script " + path,
-                startTime, &fault);
-            if (!recorder) {
-                status = complain(kBadInput, "--record " + path + ": cannot write it: " + fault);
-                break;
-            }
-        }
-        if (!session.launch()) {
-            status = complain(kFailed, "the game did not start");
-        } else if (window) {
-            WindowRun run;
-            run.seconds = options.seconds;
-            if (!options.shots.empty() && options.shotsGiven) {
-                std::error_code error;
-                std::filesystem::create_directories(options.shots, error);
-                run.shotPath = (std::filesystem::path(options.shots) / kWindowShot).string();
-            }
-            run.recorder = recorder.get();
-            status = runWindow(session, transcript, run);
-            if (recorder) {
-                std::fprintf(stderr, "kestrine: what you played is in %s (replay: %s --script %s)\n",
-                             recorder->path().c_str(), replayCommand(options).c_str(),
-                             recorder->path().c_str());
-            }
-        } else if (options.monkeyHours) {
-            MonkeyRun run;
-            run.hours = *options.monkeyHours;
-            run.seed = static_cast<uint64_t>(startTime);
-            run.replay = replayCommand(options);
-            run.keepRecording = !options.record.empty();
-            status = runMonkey(session, transcript, *recorder, run);
-        } else {
-            const int before = played.shots;
-            played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
-            played.shots += before;
-            shotFiles.insert(shotFiles.end(), played.shotFiles.begin(), played.shotFiles.end());
-            status = played.status;
-        }
+        status = playLeg(leg, options, config, tally);
         if (status != kFine) {
             break;
         }
     }
     std::fflush(stdout);
-    tellWhereTheShotsWent(played.shots, options.shots);
-    if (options.autoplay && !shotFiles.empty()) {
-        writeTheContactSheet(shotFiles, options.shots);
+    tellWhereTheShotsWent(tally.played.shots, options.shots);
+    if (options.autoplay && !tally.shotFiles.empty()) {
+        writeTheContactSheet(tally.shotFiles, options.shots);
     }
-    if (!played.message.empty()) {
-        complain(status, played.message);
+    if (!tally.played.message.empty()) {
+        complain(status, tally.played.message);
     }
     return status;
 }

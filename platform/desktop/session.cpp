@@ -7,7 +7,7 @@
 #include "engine/services/java_bridge.h"
 #include "engine/services/settings_store.h"
 #include "game/services/TovikManager.h"
-#include "platform/android/entry.h"
+#include "game/shell/GameEntry.h"
 #include "platform/desktop/host.h"
 #include "platform/desktop/mixer_audio.h"
 #include "platform/desktop/window.h"
@@ -142,7 +142,7 @@ Session::~Session() {
     ke::JavaBridge::get().setObserver(nullptr);
     // The scenes go first: the application, the window and the audio they use go after them.
     ke::Director::get().reset();
-    delete ke::Application::getInstance();
+    application_.reset();
     ke::View::setWindowFactory(nullptr);
     ke::Audio::install(nullptr);
     ke::SettingsStore::get().close();
@@ -153,11 +153,13 @@ Session::~Session() {
 
 bool Session::launch() {
     TovikManager::getInstance()->resetSession();
-    // The phone's start-up hands over its JNI environment; the desktop has none to give.
-    kestrine_entry(nullptr);
+    // The phone's entry hook writes this line first; the desktop writes it too, so that a launch's
+    // transcript reads as the phone's log does.
+    ke::log("D/main: %s", "kestrine_entry");
+    application_ = makeGameApplication();
     ke::Application* application = ke::Application::getInstance();
     if (!application) {
-        ke::log("desktop: the entry hook made no application");
+        ke::log("desktop: the game made no application");
         return false;
     }
     ke::SurfaceAttributes attributes;

@@ -1,7 +1,7 @@
 #pragma once
 // One launch of the game on the desktop: a fresh engine (the test harness's), the resource pack,
 // the stored settings, the audio backend, the Java host and the transcript wired up, then the
-// game started through its native entry hook the way the phone starts it.
+// game started through its entry (game/shell/GameEntry.h), the one the phone's hook calls.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "engine/base/geometry.h"
 #include "engine/base/log.h"
 #include "engine/base/value.h"
+#include "engine/core/application.h"
 #include "engine/services/java_bridge.h"
 #include "engine/testing/harness.h"
 #include "platform/desktop/sound_check.h"
@@ -52,6 +53,7 @@ class Session {
 
   private:
     std::unique_ptr<ke::testing::Harness> harness_;
+    std::unique_ptr<ke::Application> application_;  // made by launch(), gone with the session
     Transcript& transcript_;
     ke::LogSink harnessSink_;
     double startTime_ = 0;

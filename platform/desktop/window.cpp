@@ -6,7 +6,6 @@
 #include "engine/core/director.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/sdl_renderer.h"
-#include "platform/desktop/session.h"
 #include "platform/desktop/transcript.h"
 
 namespace desktop {
@@ -48,8 +47,7 @@ WindowView::~WindowView() {
     SDL_DestroyWindow(window_);
 }
 
-WindowInput::WindowInput(ke::testing::Harness& harness, SDL_Window* window)
-    : harness_(harness), window_(window) {}
+WindowInput::WindowInput(ke::AppDriver& driver, SDL_Window* window) : driver_(driver), window_(window) {}
 
 ke::Vec2 WindowInput::toDesign(int x, int y) const {
     // The same as frame pixels unless the desktop scales the window.
@@ -74,9 +72,7 @@ void WindowInput::goBackground() {
     }
     background_ = true;
     record(Command::Kind::kBackground);
-    if (ke::Application* application = ke::Application::getInstance()) {
-        application->onEnterBackground();
-    }
+    driver_.enterBackground();
 }
 
 void WindowInput::goForeground() {
@@ -85,9 +81,7 @@ void WindowInput::goForeground() {
     }
     background_ = false;
     record(Command::Kind::kForeground);
-    if (ke::Application* application = ke::Application::getInstance()) {
-        application->onEnterForeground();
-    }
+    driver_.enterForeground();
 }
 
 void WindowInput::record(Command::Kind kind, const ke::Vec2& at) {
@@ -104,16 +98,16 @@ void WindowInput::touch(Command::Kind kind, const ke::Vec2& at) {
     record(kind, at);
     switch (kind) {
         case Command::Kind::kPress:
-            harness_.press(at);
+            driver_.touchBegan(at);
             break;
         case Command::Kind::kMove:
-            harness_.move(at);
+            driver_.touchMoved(at);
             break;
         case Command::Kind::kRelease:
-            harness_.release(at);
+            driver_.touchEnded(at);
             break;
         default:
-            harness_.cancel(at);
+            driver_.touchCancelled(at);
             break;
     }
 }
@@ -157,15 +151,15 @@ bool WindowInput::handle(const SDL_Event& event) {
     }
 }
 
-int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
+int runWindow(Transcript& transcript, const WindowRun& run) {
     // Retained for the run: the window must outlive the renderer drawing into it.
     const ke::RefPtr<WindowView> view(dynamic_cast<WindowView*>(ke::Director::get().getView()));
     if (!view) {
         std::fprintf(stderr, "kestrine: the game has no window to play in\n");
         return 1;
     }
-    ke::testing::Harness& harness = session.harness();
-    WindowInput input(harness, view->getWindow());
+    ke::AppDriver driver;
+    WindowInput input(driver, view->getWindow());
     input.setRecorder(run.recorder);
     SdlRenderer renderer(view->getRenderer());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -181,7 +175,7 @@ int runWindow(Session& session, Transcript& transcript, const WindowRun& run) {
         if (quit || (run.seconds && nowMs() - startMs >= *run.seconds * 1000.0)) {
             break;
         }
-        harness.frames(1);
+        driver.stepFrame();
         if (run.recorder) {
             run.recorder->frame();
         }

@@ -8,14 +8,13 @@
 #include <string>
 
 #include "engine/base/geometry.h"
+#include "engine/core/app_driver.h"
 #include "engine/core/application.h"
-#include "engine/testing/harness.h"
 #include "platform/desktop/recorder.h"
 #include "platform/desktop/script.h"
 
 namespace desktop {
 
-class Session;
 class Transcript;
 
 // The view the game gets when it asks for a window: an SDL window with its renderer.
@@ -40,7 +39,7 @@ class WindowView : public ke::View {
 class WindowInput {
   public:
     // window gives the size the mouse is measured in; null: the frame's own size.
-    WindowInput(ke::testing::Harness& harness, SDL_Window* window);
+    WindowInput(ke::AppDriver& driver, SDL_Window* window);
 
     // False when the event asks the game to quit.
     bool handle(const SDL_Event& event);
@@ -56,7 +55,7 @@ class WindowInput {
     void touch(Command::Kind kind, const ke::Vec2& at);
     void record(Command::Kind kind, const ke::Vec2& at = {});
 
-    ke::testing::Harness& harness_;
+    ke::AppDriver& driver_;
     SDL_Window* window_;
     bool pressed_ = false;
     ke::Vec2 lastTouch_;
@@ -70,7 +69,8 @@ struct WindowRun {
     Recorder* recorder = nullptr;   // writes what the player did, frame by frame (null: nothing)
 };
 
-// Plays the launched session in its window. Returns the program's exit status.
-int runWindow(Session& session, Transcript& transcript, const WindowRun& run);
+// Plays the launched game in its window, driving it as a phone does: frames at the animation
+// interval in real time, the mouse as the touch. Returns the program's exit status.
+int runWindow(Transcript& transcript, const WindowRun& run);
 
 }  // namespace desktop

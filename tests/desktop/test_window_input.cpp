@@ -75,9 +75,10 @@ class WindowInputTest : public ::testing::Test {
                           "," + std::to_string(static_cast<int>(touch->location.y)));
     }
 
-    ke::testing::Harness harness;
+    ke::testing::Harness harness;  // a fresh engine; the window drives it on its own
+    ke::AppDriver driver;
     RecordingApplication application;
-    WindowInput input{harness, nullptr};
+    WindowInput input{driver, nullptr};
     std::vector<std::string> touches;
 };
 

@@ -22,6 +22,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/testing/harness.h"
 #include "game/services/TovikManager.h"
+#include "game/shell/GameApplication.h"
 
 class GameServicesFixture {
   public:
@@ -169,6 +170,29 @@ class ResourcePack {
 };
 
 namespace gametest {
+
+// Frames a screen that lays itself out by the visible size is tried on: the design's own shape,
+// where the scene files' numbers already hold, a wide phone and an upright one.
+struct FrameShape {
+    const char* name;
+    ke::Size frame;
+};
+inline constexpr FrameShape kFrameShapes[] = {
+    {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"portrait", {768, 1024}}};
+
+// Fits the design to the frame as the game's application does at launch; the visible size it gives.
+inline ke::Size fitFrame(const FrameShape& shape) {
+    ke::Director& director = ke::Director::get();
+    director.setFrameSize(shape.frame);
+    director.setDesignResolution({1024, 768}, GameApplication::fitPolicyFor(shape.frame));
+    return director.getVisibleSize();
+}
+
+// Where a node's anchor lies on the screen.
+inline ke::Vec2 onScreen(const ke::Node* node) {
+    const ke::Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
 
 // The first child of parent of type T, or null.
 template <class T>

@@ -14,12 +14,12 @@
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/services/java_bridge.h"
-#include "engine/services/java_vm.h"
 #include "engine/services/settings_store.h"
 #include "engine/testing/harness.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
 #include "platform/android/entry.h"
+#include "platform/jvm/java_vm.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void contract() {
 // played from the menu: settings and back, more, battle, equip, then the badge on a menu built
 // after the assembly was completed.
 bool play(ke::testing::Harness& harness) {
-    kestrine_entry(ke::getJavaEnv());
+    kestrine_entry(jvm::getJavaEnv());
     ke::Application* application = ke::Application::getInstance();
     if (!application) {
         std::fprintf(stderr, "driver: the entry hook made no application\n");
@@ -109,7 +109,7 @@ int runScenario(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s JAR SETTINGS_FOLDER contract|play\n", argv[0]);
         return 2;
     }
-    if (!ke::JavaBridge::get().startEmbeddedVM({argv[1]})) {
+    if (!jvm::startEmbeddedVM({argv[1]})) {
         return kNoVM;
     }
     ke::SettingsStore::get().open(std::string(argv[2]) + "/settings.kvs");

@@ -9,8 +9,8 @@
 
 #include "engine/base/log.h"
 #include "engine/services/java_bridge.h"
-#include "engine/services/java_vm.h"
 #include "engine/services/utf16.h"
+#include "platform/jvm/java_vm.h"
 
 // The VM keeps its own memory until the process ends; it is not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -41,7 +41,7 @@ std::u16string unitsOf(JNIEnv* env, jstring text) {
 // Every call the recorder received since the last take, each as its list of arguments (the first
 // is the method's name).
 std::vector<std::vector<Arrived>> takeReceived() {
-    JNIEnv* env = getJavaEnv();
+    JNIEnv* env = jvm::getJavaEnv();
     jclass recorder = env->FindClass(kRecorder);
     jmethodID take = env->GetStaticMethodID(recorder, "take", "()[[Ljava/lang/Object;");
     auto calls = static_cast<jobjectArray>(env->CallStaticObjectMethod(recorder, take));
@@ -87,7 +87,7 @@ class JavaBridgeJvm : public ::testing::Test {
         // -Xcheck:jni makes the VM check every JNI call the bridge makes (pending exceptions, local
         // references left behind, wrong types) and complain on standard output.
         ::testing::internal::CaptureStdout();
-        const bool started = JavaBridge::get().startEmbeddedVM({KE_HOST_TEST_JAR}, {"-Xcheck:jni"});
+        const bool started = jvm::startEmbeddedVM({KE_HOST_TEST_JAR}, {"-Xcheck:jni"});
         const std::string vmSaid = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(started);
         EXPECT_EQ(vmSaid.find("WARNING"), std::string::npos) << vmSaid;
@@ -99,7 +99,7 @@ class JavaBridgeJvm : public ::testing::Test {
     void TearDown() override {
         const std::string vmSaid = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(vmSaid.find("WARNING"), std::string::npos) << vmSaid;
-        EXPECT_FALSE(getJavaEnv()->ExceptionCheck());
+        EXPECT_FALSE(jvm::getJavaEnv()->ExceptionCheck());
     }
 };
 
@@ -184,7 +184,7 @@ TEST_F(JavaBridgeJvm, ANameTheVMCannotTakeIsALoggedNoOp) {
 TEST_F(JavaBridgeJvm, AJavaExceptionIsLoggedAndCleared) {
     LogCapture capture;
     EXPECT_TRUE(JavaBridge::get().callStaticVoid(kRecorder, "fail", "()V"));
-    EXPECT_FALSE(getJavaEnv()->ExceptionCheck());
+    EXPECT_FALSE(jvm::getJavaEnv()->ExceptionCheck());
     EXPECT_EQ(
         capture.lines(),
         std::vector<std::string>{
@@ -214,9 +214,9 @@ TEST_F(JavaBridgeJvm, TheObserverIsToldOfDeliveredCalls) {
 }
 
 TEST_F(JavaBridgeJvm, ASecondStartKeepsTheRunningVM) {
-    JavaVM* running = getJavaVM();
-    EXPECT_TRUE(JavaBridge::get().startEmbeddedVM({"/nonexistent.jar"}));
-    EXPECT_EQ(getJavaVM(), running);
+    JavaVM* running = jvm::getJavaVM();
+    EXPECT_TRUE(jvm::startEmbeddedVM({"/nonexistent.jar"}));
+    EXPECT_EQ(jvm::getJavaVM(), running);
     EXPECT_TRUE(JavaBridge::get().callStaticVoid(kRecorder, "ping", "()V"));
     EXPECT_EQ(takeReceived().size(), 1u);
 }

@@ -44,10 +44,9 @@ class HostageRescueTest : public MiniGameTest<MiniGameOne> {
     static constexpr ScreenShape kScreenShapes[] = {
         {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"5:4", {1280, 1024}}};
 
-    // Plays the game on a screen of that shape, fitted as the application fits a landscape screen.
+    // Plays the game on a screen of that shape, fitted as the application fits it.
     MiniGameOne* playOn(const ScreenShape& shape) {
-        ke::Director::get().setFrameSize(shape.frame);
-        ke::Director::get().setDesignResolution({1024, 768}, ke::FitPolicy::kFixedHeight);
+        gametest::fitFrame({shape.name, shape.frame});
         return play();
     }
 

@@ -1,7 +1,10 @@
-// Hostage rescue on screens of every shape: the scene file's panels keep to the edges of the
-// visible screen, and the life row sits in its top-left corner, three quarter-size hostages five
-// points apart.
+// Hostage rescue on screens of every shape, wide and upright: the scene file's panels keep to the edges of
+// the visible screen, and the life row sits in its top-left corner, three quarter-size hostages five points
+// apart.
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "tests/game/minigames/hostage_rescue/hostage_rescue_fixture.h"
@@ -11,7 +14,9 @@ namespace {
 using LayoutTest = HostageRescueTest;
 
 TEST_F(LayoutTest, PanelsKeepToTheVisibleScreensEdgesAndTheLifeRowToItsTopLeftCorner) {
-    for (const ScreenShape& shape : kScreenShapes) {
+    std::vector<ScreenShape> shapes(std::begin(kScreenShapes), std::end(kScreenShapes));
+    shapes.push_back({"portrait", {768, 1024}});  // fitted with a fixed width, as the game fits it
+    for (const ScreenShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         MiniGameOne* game = playOn(shape);
         ASSERT_NE(game, nullptr);

@@ -1,51 +1,30 @@
 #pragma once
-// What the sniper game's tests start from: the game services fixture (virtual clock, recording
-// audio, temporary settings, host requests written down), the game's search paths and the menu's
-// sheet, a fixed engine start time so the game's generator repeats, and helpers that play the way
-// a player does: open the game, sit through the countdown, bring a point of the enemy under the
-// crosshair and press the buttons.
+// What the sniper game's tests start from: the mini games' fixture (services, search paths, a fixed
+// start time, a changeable pack, open / play / finishCountdown), and helpers that play the way a
+// player does: bring a point of the enemy under the crosshair and press the buttons, on screens of
+// every shape.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/base/files.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
-#include "engine/testing/harness.h"
-#include "engine/ui/sprite_sheet.h"
 #include "engine/ui/widgets.h"
 #include "game/minigames/MiniGameFive.h"
 #include "game/minigames/MiniGameFiveEnemy.h"
-#include "tests/game/game_test_support.h"
+#include "tests/game/minigames/minigame_fixture.h"
 
-class SniperTest : public ::testing::Test, public GameServicesFixture {
+class SniperTest : public MiniGameTest<MiniGameFive> {
   protected:
-    static constexpr double kStartTime = 1000;
     static constexpr const char* kTutorialKey = "Tutorial_MG5";
     static constexpr const char* kArrowFrame = "minigames/mg5_dir_arrow.png";
     static constexpr const char* kBannerFrame = "minigames/_head_shot.png";
     static constexpr int kShootFrames = 18;  // the scene file's "shoot" runs frames 0 to 18
 
-    SniperTest() : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
-        ke::Files::get().addSearchPath("res");
-        ke::Files::get().addSearchPath("res/ui");
-        // The game is always reached through the menu, which loads the buttons' sheet.
-        ke::loadSpriteSheet("UIPlist.plist");
-        ke::Director::get().setStartTime(kStartTime);
-    }
-
-    ~SniperTest() override {
-        pack_.reset();
-        ke::Files::get().setRoot(savedRoot_);
-        ke::Files::get().setSearchPaths(savedPaths_);
-    }
+    SniperTest() : MiniGameTest<MiniGameFive>(kTutorialKey) {}
 
     // Screens of every shape, fitted as the application fits them.
     struct ScreenShape {
@@ -62,18 +41,9 @@ class SniperTest : public ::testing::Test, public GameServicesFixture {
             {1024, 768}, portrait ? ke::FitPolicy::kFixedWidth : ke::FitPolicy::kFixedHeight);
     }
 
-    // Opens the game as the router does and gives it its entrance.
-    MiniGameFive* open() {
-        harness.run(MiniGameFive::createScene());
-        harness.frames(1);
-        return game();
-    }
-
-    // Opens the game with the tutorial already skipped once, sits through the countdown and lets
-    // the first enemy take its first frame.
+    // Plays as the mini games' fixture does, then lets the first enemy take its first frame.
     MiniGameFive* play() {
-        TovikManager::getInstance()->setBoolForKey(kTutorialKey, true);
-        if (!open() || !finishCountdown()) {
+        if (!MiniGameTest<MiniGameFive>::play()) {
             return nullptr;
         }
         harness.frames(2);
@@ -83,19 +53,6 @@ class SniperTest : public ::testing::Test, public GameServicesFixture {
     MiniGameFive* playOn(const ScreenShape& shape) {
         fitScreen(shape);
         return play();
-    }
-
-    // Steps frames until the countdown has reported; false when it did not within 5 s.
-    bool finishCountdown() {
-        return framesUntil([] { return game() && !game()->getChildByTag(MiniGameFive::kCountdownTag); },
-                           300) >= 0;
-    }
-
-    static MiniGameFive* game() { return gametest::screen<MiniGameFive>(); }
-
-    // Steps one frame at a time until done() holds; the frames stepped, or -1 after limit frames.
-    int framesUntil(const std::function<bool()>& done, int limit) {
-        return gametest::framesUntil(harness, done, limit);
     }
 
     // A point of the current enemy, as fractions of its box from its lower-left corner (it may lie
@@ -146,24 +103,4 @@ class SniperTest : public ::testing::Test, public GameServicesFixture {
         }
         return found;
     }
-
-    int effects(const std::string& path) const {
-        const std::vector<std::string> calls = audio->describeCalls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), "effect " + path));
-    }
-
-    // A resource pack made of the shipped one with some files replaced (a text) or taken away
-    // (nullopt); the game looks in it exactly as in res/.
-    void useResources(const std::map<std::string, std::optional<std::string>>& changes) {
-        pack_.reset();  // a test may pack several times
-        pack_.emplace(folder() + "/pack");
-        pack_->change(changes);
-    }
-
-    static std::string shippedText(const std::string& name) { return ResourcePack::shippedText(name); }
-
-  private:
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
-    std::optional<ResourcePack> pack_;
 };

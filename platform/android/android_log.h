@@ -1,6 +1,6 @@
 #pragma once
-// The Android log for code that runs on both platforms (the native entry hook): on Android it is
-// the system log, on the desktop it writes to the engine's log as "D/main: text". Include this
+// The Android log for the native entry hook: on Android it is the system log; built for the desktop
+// (where the host tests run the hook) it writes to the engine's log as "D/main: text". Include this
 // in place of <android/log.h>.
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -19,10 +19,10 @@ enum {
 };
 #endif
 
-namespace ke {
+namespace platform {
 
 // One line at priority with tag, printf-style. Returns the number of bytes written (as the
 // Android log does), negative on failure.
 int androidLog(int priority, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-}  // namespace ke
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "engine/services/android_log.h"
+#include "platform/android/android_log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "engine/base/log.h"
 
-namespace ke {
+namespace platform {
 
 int androidLog(int priority, const char* tag, const char* format, ...) {
     va_list args;
@@ -29,9 +29,9 @@ int androidLog(int priority, const char* tag, const char* format, ...) {
     va_end(copy);
     static constexpr char kLetters[] = "??VDIWEF";
     const char letter = priority >= 0 && priority < 8 ? kLetters[priority] : '?';
-    log("%c/%s: %s", letter, tag ? tag : "", text.c_str());
+    ke::log("%c/%s: %s", letter, tag ? tag : "", text.c_str());
     return length;
 #endif
 }
 
-}  // namespace ke
+}  // namespace platform

@@ -1,14 +1,14 @@
-#include "engine/services/android_log.h"
+#include "platform/android/android_log.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/base/log.h"
 
-namespace ke {
+namespace platform {
 namespace {
 
 TEST(AndroidLog, OnTheDesktopALineGoesToTheEngineLogWithPriorityAndTag) {
-    LogCapture capture;
+    ke::LogCapture capture;
     EXPECT_EQ(androidLog(ANDROID_LOG_DEBUG, "main", "%s", "kestrine_entry"), 14);
     androidLog(ANDROID_LOG_ERROR, "audio", "missing %s (%d)", "sound/bg.mp3", 2);
     androidLog(42, nullptr, "odd priority");
@@ -18,4 +18,4 @@ TEST(AndroidLog, OnTheDesktopALineGoesToTheEngineLogWithPriorityAndTag) {
 }
 
 }  // namespace
-}  // namespace ke
+}  // namespace platform
