@@ -17,7 +17,7 @@ constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // Deflate's quickest setting: five to ten times faster than the usual default on these frames,
 // for files about a tenth larger.
 constexpr int kDeflateLevel = 1;
-constexpr size_t kMostWaiting = 3;
+constexpr size_t kMostWaiting = 1;
 
 void putWord(std::vector<uint8_t>* out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -144,7 +144,8 @@ bool ShotWriter::write(const SDL_Surface* surface, const std::string& path, std:
     }
     Picture picture{path, file, surface->w, surface->h, {}};
     {
-        // A few pictures wait at most: a long tour must not hold every frame it shot in memory.
+        // One picture waits at most: a long tour must not hold every frame it shot in memory, and
+        // the packing keeps up with the drawing anyway.
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
         if (!spare_.empty()) {
