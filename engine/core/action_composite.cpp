@@ -197,14 +197,15 @@ class Sequence final : public EngineAction {
         return steps_.size() - 1;
     }
 
+    // Packed: a frame over a crowd reads this and the current step's entry for every sprite.
     Steps steps_;
     double total_ = 0;
+    uint32_t index_ = 0;
     bool neverEnds_ = false;
-    size_t index_ = 0;
+    bool done_ = false;
     double elapsed_ = 0;
     double boundary_ = 0;     // when the current step began
     double stepElapsed_ = 0;  // how much time the current step has been handed
-    bool done_ = false;
 };
 
 class Spawn final : public EngineAction {

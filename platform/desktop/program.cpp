@@ -177,7 +177,15 @@ PlayOutcome playHeadless(Session& session, Transcript& transcript, const Options
         }
     }
     ScriptPlayer player(session.harness(), transcript, camera.get(), options.shots);
-    return player.play(*script);
+    PlayOutcome outcome = player.play(*script);
+    // The shots are written while the game plays on: a picture that could not be written fails
+    // the run once they all are.
+    const std::vector<std::string> unwritten = camera ? camera->finishShots() : std::vector<std::string>{};
+    if (!unwritten.empty() && outcome.status == 0) {
+        outcome.status = kFailed;
+        outcome.message = "shot: " + unwritten.front();
+    }
+    return outcome;
 }
 
 std::filesystem::path shownPath(const std::filesystem::path& path) {

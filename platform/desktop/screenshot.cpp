@@ -1,17 +1,11 @@
 #include "platform/desktop/screenshot.h"
 
-#include <SDL_image.h>
-
 #include "engine/core/director.h"
 
 namespace desktop {
 
 bool savePng(SDL_Surface* surface, const std::string& path, std::string* fault) {
-    if (IMG_SavePNG(surface, path.c_str()) != 0) {
-        *fault = IMG_GetError();
-        return false;
-    }
-    return true;
+    return writePng(surface, path, fault);
 }
 
 bool saveRendererPng(SDL_Renderer* renderer, const std::string& path, std::string* fault) {
@@ -69,7 +63,7 @@ void ScreenCamera::draw() {
 
 bool ScreenCamera::shoot(const std::string& path, std::string* fault) {
     draw();
-    return savePng(surface_, path, fault);
+    return writer_.write(surface_, path, fault);
 }
 
 }  // namespace desktop

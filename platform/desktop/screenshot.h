@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/geometry.h"
+#include "platform/desktop/png_writer.h"
 #include "platform/desktop/sdl_renderer.h"
 
 namespace desktop {
@@ -26,8 +28,11 @@ class ScreenCamera {
 
     // Draws the director's running scene into the frame.
     void draw();
-    // Draws and saves the frame to path.
+    // Draws the frame and has it saved to path: opened now, written while the game plays on.
+    // False and the reason in fault when path cannot be opened.
     bool shoot(const std::string& path, std::string* fault);
+    // Waits for every shot to be written; a line for each that could not be, emptied.
+    std::vector<std::string> finishShots() { return writer_.finish(); }
 
     // Runs what the renderer has queued: the surface then holds everything drawn so far.
     void flush() { SDL_RenderFlush(renderer_); }
@@ -39,6 +44,7 @@ class ScreenCamera {
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> drawing_;
+    ShotWriter writer_;  // last: it finishes its writing before the rest goes
 };
 
 }  // namespace desktop

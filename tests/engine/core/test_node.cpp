@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,58 @@ TEST(NodeSearch, PatternsMatchWholeNamesAtTheAskedDepth) {
     EXPECT_FALSE(root->findDescendants("//part_[", [](Node*) { return true; }));
     EXPECT_EQ(h.log().lines().size(), 1u);
     EXPECT_TRUE(h.log().contains("part_["));
+}
+
+// Patterns read as POSIX extended regular expressions, each matched against whole names: the
+// standard library's reading of each is the reference, also for the odd corners where other
+// expression dialects part ways (braces, backslashes in brackets, collating elements, bounds).
+TEST(NodeSearch, PatternsReadExactlyAsPosixExtendedExpressions) {
+    Harness h;
+    const std::vector<std::string> names = {
+        "a",      "aa",    "aaa",       "aaaa",         "b",           "ab",  "abab", "abcd",
+        "part_1", "part_", "part_x",    "part_12_dest", "a.b",         "axb", "(",    "]",
+        "-",      "1",     "_",         "a\nb",         "\\",          "n",   "d",    "{",
+        "}",      "a}",    "a{",        "a{1}",         " ",           "\t",  "t",    "A",
+        "a^b",    "a$b",   "part_\xe9", "a]",           "part_abcxxx", "!",   "~",    "{}",
+        "a+",     "a\\+",  "part_x!"};
+    // clang-format off
+    const std::vector<std::string> patterns = {
+        "part_[[:alnum:]]+", "part_.*", "part_[0-9]+_dest", "a|b", "(ab)+", "a{2,3}", "a{2,}", "a{,3}", "a{",
+        "a{1", "a{x}", "a{,}", "a{ 1}", "a{01}", "a{1,01}", "a{1001}", "a{1000}", "a{2,1}", "a**", "*a", "a+*",
+        "[]a]", "[a-]", "[^a]", "[^]]", "[]-a]", "\\d", "\\w+", "a\\.b", "\\(", "\\n", "\\t", "\\}", "[\\n]",
+        "[a\\]]+", "[\\]", "[[.a.]]", "[[=a=]]", "[[:alpha:][:digit:]]+", "[[:foo:]]", "[[:upper:]]",
+        "[[:punct:]]+", "[[:space:]]", "(", ")", "a)", "[a", "{", "}", "a}", "{1}", "^a$", "a^b", "a$b", "^*",
+        ".", "..", "", "()", "a||b", "(|a)", "(a)\\1", "x{0,16}", "(a*)*", "[{]", "part_x.", "p.*t",
+        "(a|ab)(c|bcd)(d*)", "[z-a]", "[[:alnum:]_]+", "a{3}{2}", "part_.", "(?:a)", "\\",
+    };
+    // clang-format on
+    Node* root = Node::create();
+    for (const std::string& name : names) {
+        Node* node = Node::create();
+        root->addChild(node, 0, name);
+    }
+    for (const std::string& pattern : patterns) {
+        std::vector<std::string> expected;
+        bool bad = false;
+        try {
+            const std::regex reference(pattern, std::regex::extended);
+            for (const Node* child : root->getChildren()) {
+                if (std::regex_match(child->getName(), reference)) {
+                    expected.push_back(child->getName());
+                }
+            }
+        } catch (const std::regex_error&) {
+            bad = true;
+        }
+        h.log().clear();
+        std::vector<std::string> found;
+        root->findDescendants(pattern, [&](Node* node) {
+            found.push_back(node->getName());
+            return false;
+        });
+        EXPECT_EQ(found, expected) << pattern;
+        EXPECT_EQ(h.log().contains("bad name pattern"), bad) << pattern;
+    }
 }
 
 TEST(NodeSearch, AVisitMayTakeNodesOutOfTheTree) {

@@ -1,8 +1,14 @@
-// The bridge in a process without a Java VM, as the game runs in most tests and with --no-jvm.
+// The bridge in a process without a Java VM, as the game runs in most tests and with --no-jvm,
+// and with a stand-in host where the platform would install its VM.
 // The bridge against a real VM is tested in tests/host.
 #include "engine/services/java_bridge.h"
 
 #include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/services/utf16.h"
@@ -75,6 +81,47 @@ TEST(JavaBridgeWithoutVM, ArgumentsThatDoNotFitTheSignatureNeverReachTheVM) {
         EXPECT_NE(capture.lines()[i].find(": " + cases[i].fault + "; nothing called"), std::string::npos)
             << cases[i].what << ": " << capture.lines()[i];
     }
+}
+
+// The bridge with a host installed, as the platform installs its VM: calls that fit reach the
+// host as they were made, the host's refusal becomes the call's one log line, and what the method
+// threw is logged after a call that was made.
+TEST(JavaBridgeWithAHost, FittingCallsReachTheHostAndItsAnswerIsLoggedAndObserved) {
+    struct FakeHost final : JavaHost {
+        Outcome callStaticVoid(std::string_view, std::string_view method, std::string_view,
+                               std::span<const JavaArg> args) override {
+            calls.push_back(std::string(method) + "/" + std::to_string(args.size()));
+            if (method == "missing") {
+                return {false, "no such static method", {}};
+            }
+            return {true, {}, method == "throws" ? "java.lang.IllegalStateException: no" : ""};
+        }
+        std::vector<std::string> calls;
+    } host;
+    JavaBridge& bridge = JavaBridge::get();
+    bridge.setHost(&host);
+    EXPECT_TRUE(bridge.hasVM());
+    std::vector<bool> delivered;
+    bridge.setObserver([&](const JavaCall& call) { delivered.push_back(call.delivered); });
+    LogCapture capture;
+    EXPECT_TRUE(bridge.callStaticVoid(kHost, "analytics", kAnalytics, "MAIN", "SETTING", "", 0));
+    EXPECT_FALSE(bridge.callStaticVoid(kHost, "missing", "()V"));
+    EXPECT_TRUE(bridge.callStaticVoid(kHost, "throws", "()V"));
+    EXPECT_FALSE(bridge.callStaticVoid(kHost, "openRate", "()V", 1));  // never reaches the host
+    bridge.setObserver(nullptr);
+    bridge.setHost(nullptr);
+    EXPECT_FALSE(bridge.hasVM());
+
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"analytics/4", "missing/0", "throws/0"}));
+    EXPECT_EQ(delivered, (std::vector<bool>{true, false, true, false}));
+    ASSERT_EQ(capture.lines().size(), 3u);
+    EXPECT_EQ(capture.lines()[0],
+              "java: com/tovikgames/brasketh/quarlton/AppActivity.missing()V: no such static method; nothing "
+              "called");
+    EXPECT_EQ(capture.lines()[1],
+              "java: com/tovikgames/brasketh/quarlton/AppActivity.throws threw "
+              "java.lang.IllegalStateException: no");
+    EXPECT_NE(capture.lines()[2].find("given 1 arguments for a signature that takes 0"), std::string::npos);
 }
 
 TEST(Utf16, EveryCharacterArrivesIntactAndInvalidBytesAreReplaced) {

@@ -37,16 +37,13 @@ class HostageRescueTest : public MiniGameTest<MiniGameOne> {
     HostageRescueTest() : MiniGameTest(kTutorialKey) {}
 
     // Landscape screens the game lays itself out on: the design's shape, a wider and a narrower one.
-    struct ScreenShape {
-        const char* name;
-        ke::Size frame;
-    };
+    using ScreenShape = gametest::FrameShape;
     static constexpr ScreenShape kScreenShapes[] = {
         {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"5:4", {1280, 1024}}};
 
     // Plays the game on a screen of that shape, fitted as the application fits it.
     MiniGameOne* playOn(const ScreenShape& shape) {
-        gametest::fitFrame({shape.name, shape.frame});
+        gametest::fitFrame(shape);
         return play();
     }
 

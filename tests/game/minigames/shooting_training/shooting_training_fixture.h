@@ -36,16 +36,12 @@ class ShootingTrainingTest : public MiniGameTest<MiniGameTwo> {
     ShootingTrainingTest() : MiniGameTest(kTutorialKey) {}
 
     // Screens of every shape the game must fit, fitted as the application fits them.
-    struct ScreenShape {
-        const char* name;
-        ke::Size frame;
-    };
+    using ScreenShape = gametest::FrameShape;
     static constexpr ScreenShape kScreenShapes[] = {
         {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"portrait", {1080, 1920}}};
 
     MiniGameTwo* playOn(const ScreenShape& shape) {
-        ke::Director::get().setFrameSize(shape.frame);
-        ke::Director::get().setDesignResolution({1024, 768}, GameApplication::fitPolicyFor(shape.frame));
+        gametest::fitFrame(shape);
         return play();
     }
 

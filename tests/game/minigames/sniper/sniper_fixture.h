@@ -27,19 +27,11 @@ class SniperTest : public MiniGameTest<MiniGameFive> {
     SniperTest() : MiniGameTest<MiniGameFive>(kTutorialKey) {}
 
     // Screens of every shape, fitted as the application fits them.
-    struct ScreenShape {
-        const char* name;
-        ke::Size frame;
-    };
+    using ScreenShape = gametest::FrameShape;
     static constexpr ScreenShape kScreenShapes[] = {
         {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"portrait", {1080, 1920}}};
 
-    static void fitScreen(const ScreenShape& shape) {
-        ke::Director::get().setFrameSize(shape.frame);
-        const bool portrait = shape.frame.width <= shape.frame.height;
-        ke::Director::get().setDesignResolution(
-            {1024, 768}, portrait ? ke::FitPolicy::kFixedWidth : ke::FitPolicy::kFixedHeight);
-    }
+    static void fitScreen(const ScreenShape& shape) { gametest::fitFrame(shape); }
 
     // Plays as the mini games' fixture does, then lets the first enemy take its first frame.
     MiniGameFive* play() {

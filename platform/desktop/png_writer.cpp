@@ -1,0 +1,202 @@
+#include "platform/desktop/png_writer.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace desktop {
+namespace {
+
+constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Deflate's quickest setting: five to ten times faster than the usual default on these frames,
+// for files about a tenth larger.
+constexpr int kDeflateLevel = 1;
+constexpr size_t kMostWaiting = 1;
+
+void putWord(std::vector<uint8_t>* out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out->push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+void putChunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* data, size_t size) {
+    putWord(out, static_cast<uint32_t>(size));
+    const size_t typeAt = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data, data + size);
+    putWord(out, static_cast<uint32_t>(libdeflate_crc32(0, out->data() + typeAt, size + 4)));
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch) {
+    // Each row: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888 is one 32-bit
+    // word per pixel, blue in its lowest byte.)
+    // Kept from one picture to the next: a frame's worth of memory, taken from the system once.
+    thread_local std::vector<uint8_t> rows;
+    thread_local std::vector<uint8_t> packed;
+    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    rows.resize(rowBytes * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = xrgb + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        uint8_t* to = rows.data() + static_cast<size_t>(y) * rowBytes;
+        *to++ = 0;
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, from + static_cast<size_t>(x) * 4, 4);
+            *to++ = static_cast<uint8_t>(pixel >> 16);
+            *to++ = static_cast<uint8_t>(pixel >> 8);
+            *to++ = static_cast<uint8_t>(pixel);
+        }
+    }
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(kDeflateLevel));
+    packed.resize(std::max(packed.size(), libdeflate_zlib_compress_bound(compressor.get(), rows.size())));
+    const size_t packedSize =
+        libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), packed.data(), packed.size());
+
+    std::vector<uint8_t> file(kSignature, kSignature + sizeof kSignature);
+    file.reserve(packedSize + 64);
+    std::array<uint8_t, 13> header{};
+    for (int i = 0; i < 4; ++i) {
+        header[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
+        header[static_cast<size_t>(4 + i)] =
+            static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    putChunk(&file, "IHDR", header.data(), header.size());
+    putChunk(&file, "IDAT", packed.data(), packedSize);
+    putChunk(&file, "IEND", nullptr, 0);
+    return file;
+}
+
+namespace {
+
+std::FILE* openFile(const std::string& path, std::string* fault) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *fault = std::strerror(errno);
+    }
+    return file;
+}
+
+// Writes bytes to file and closes it.
+bool writeFile(std::FILE* file, const std::vector<uint8_t>& bytes, std::string* fault) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        *fault = std::strerror(written ? errno : error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault) {
+    SDL_Surface* xrgb = surface->format->format == SDL_PIXELFORMAT_RGB888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+    if (!xrgb) {
+        *fault = SDL_GetError();
+        return false;
+    }
+    const bool locked = SDL_MUSTLOCK(xrgb) && SDL_LockSurface(xrgb) == 0;
+    const std::vector<uint8_t> file =
+        encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch);
+    if (locked) {
+        SDL_UnlockSurface(xrgb);
+    }
+    if (xrgb != surface) {
+        SDL_FreeSurface(xrgb);
+    }
+    std::FILE* out = openFile(path, fault);
+    return out && writeFile(out, file, fault);
+}
+
+ShotWriter::ShotWriter() : thread_([this] { run(); }) {}
+
+ShotWriter::~ShotWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+bool ShotWriter::write(const SDL_Surface* surface, const std::string& path, std::string* fault) {
+    std::FILE* file = openFile(path, fault);
+    if (!file) {
+        return false;
+    }
+    Picture picture{path, file, surface->w, surface->h, {}};
+    {
+        // One picture waits at most: a long tour must not hold every frame it shot in memory, and
+        // the packing keeps up with the drawing anyway.
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+        if (!spare_.empty()) {
+            picture.pixels = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    const size_t rowBytes = static_cast<size_t>(surface->w) * 4;
+    picture.pixels.resize(rowBytes * static_cast<size_t>(surface->h));
+    for (int y = 0; y < surface->h; ++y) {
+        std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * rowBytes,
+                    static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    rowBytes);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.push_back(std::move(picture));
+    }
+    changed_.notify_all();
+    return true;
+}
+
+std::vector<std::string> ShotWriter::finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+    return std::exchange(faults_, {});
+}
+
+void ShotWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) {
+            return;  // closing, and everything is written
+        }
+        Picture picture = std::move(waiting_.front());
+        waiting_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        const std::vector<uint8_t> file =
+            encodePng(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
+        std::string fault;
+        const bool written = writeFile(picture.file, file, &fault);
+        lock.lock();
+        if (!written) {
+            faults_.push_back("cannot write " + picture.path + ": " + fault);
+        }
+        spare_.push_back(std::move(picture.pixels));
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace desktop

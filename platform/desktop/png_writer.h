@@ -1,0 +1,63 @@
+#pragma once
+// Lossless PNG files of the frames the headless runner draws, written fast enough that a tour
+// with a screenshot of every screen still runs at a thousand times real time: a plain deflate at
+// its quickest setting (the pictures are flat placeholder art and pack well anyway), and the
+// packing and writing on a thread of its own while the game plays on.
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace desktop {
+
+// The PNG file (8-bit RGB, no interlace) of width x height pixels of 32-bit XRGB rows, pitch
+// bytes apart.
+std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch);
+
+// Writes surface (any format SDL can convert) to path as PNG; false and the reason in fault when
+// it cannot.
+bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault);
+
+// Screenshots handed over as copies and written in the order they came on a thread of their own.
+class ShotWriter {
+  public:
+    ShotWriter();
+    // Waits for every picture handed over.
+    ~ShotWriter();
+    ShotWriter(const ShotWriter&) = delete;
+    ShotWriter& operator=(const ShotWriter&) = delete;
+
+    // Opens path and copies the surface's pixels (32-bit XRGB) now; the file's contents follow.
+    // False and the reason in fault when path cannot be opened for writing.
+    bool write(const SDL_Surface* surface, const std::string& path, std::string* fault);
+    // Waits until every picture handed over is written; the faults met so far (a line each, the
+    // path and the reason), emptied.
+    std::vector<std::string> finish();
+
+  private:
+    struct Picture {
+        std::string path;
+        std::FILE* file = nullptr;
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> pixels;  // XRGB rows, no padding
+    };
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Picture> waiting_;
+    std::vector<std::vector<uint8_t>> spare_;  // pixel buffers written out, for the next shots
+    bool busy_ = false;
+    bool closing_ = false;
+    std::vector<std::string> faults_;
+    std::thread thread_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,132 @@
+// Screenshots as PNG: every pixel comes back exactly as drawn, whatever the frame's shape, and
+// the pictures written on their own thread arrive complete, with a fault for each that cannot.
+#include "platform/desktop/png_writer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace desktop {
+namespace {
+
+using desktop_test::TempDir;
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// A frame whose every pixel differs from its neighbours in every channel, with flat runs too.
+Surface pattern(int width, int height, uint32_t seed) {
+    Surface s(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
+    uint32_t state = seed;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = y % 3 == 0 ? 0x00123456u : (state >> 8);
+        }
+    }
+    return s;
+}
+
+// The pixels of a PNG file as the system's own PNG reader sees them, as XRGB.
+std::vector<uint32_t> readBack(const std::string& path, int* width, int* height) {
+    Surface loaded(IMG_Load(path.c_str()));
+    if (!loaded) {
+        ADD_FAILURE() << path << ": " << IMG_GetError();
+        return {};
+    }
+    Surface xrgb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
+    *width = xrgb->w;
+    *height = xrgb->h;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < xrgb->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(xrgb->pixels) + y * xrgb->pitch);
+        for (int x = 0; x < xrgb->w; ++x) {
+            pixels.push_back(row[x] & 0xffffffu);
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint32_t> pixelsOf(const SDL_Surface* s) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            pixels.push_back(row[x] & 0xffffffu);
+        }
+    }
+    return pixels;
+}
+
+class PngWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError(); }
+    void TearDown() override { SDL_Quit(); }
+    TempDir dir;
+};
+
+TEST_F(PngWriterTest, EveryPixelReadsBackExactlyOnEveryFrameShape) {
+    const struct {
+        int width, height;
+    } shapes[] = {{1, 1}, {3, 2}, {1024, 768}, {1280, 720}, {720, 1280}, {7, 333}};
+    for (const auto& shape : shapes) {
+        const Surface frame = pattern(shape.width, shape.height, static_cast<uint32_t>(shape.width));
+        const std::string path = (dir.path() / "frame.png").string();
+        std::string fault;
+        ASSERT_TRUE(writePng(frame.get(), path, &fault)) << fault;
+        int width = 0, height = 0;
+        EXPECT_EQ(readBack(path, &width, &height), pixelsOf(frame.get()))
+            << shape.width << "x" << shape.height;
+        EXPECT_EQ(width, shape.width);
+        EXPECT_EQ(height, shape.height);
+    }
+    // Another pixel format is converted first.
+    const Surface frame = pattern(40, 30, 9);
+    Surface rgba(SDL_ConvertSurfaceFormat(frame.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+    const std::string path = (dir.path() / "converted.png").string();
+    std::string fault;
+    ASSERT_TRUE(writePng(rgba.get(), path, &fault)) << fault;
+    int width = 0, height = 0;
+    EXPECT_EQ(readBack(path, &width, &height), pixelsOf(frame.get()));
+}
+
+TEST_F(PngWriterTest, ShotsWrittenOnTheirOwnThreadArriveWholeAndFaultsAreNamed) {
+    ShotWriter writer;
+    std::vector<Surface> frames;
+    for (uint32_t i = 0; i < 6; ++i) {
+        frames.push_back(pattern(320, 240, i));
+        std::string fault;
+        ASSERT_TRUE(
+            writer.write(frames.back().get(), (dir.path() / (std::to_string(i) + ".png")).string(), &fault))
+            << fault;
+        // The frame is drawn over at once, as the camera does: the shot keeps what it was.
+        SDL_FillRect(frames.back().get(), nullptr, 0);
+        frames.back() = pattern(320, 240, i);
+    }
+    // A folder that is not there cannot take a shot: said at once.
+    std::string fault;
+    EXPECT_FALSE(writer.write(frames[0].get(), (dir.path() / "missing" / "x.png").string(), &fault));
+    EXPECT_FALSE(fault.empty());
+    EXPECT_TRUE(writer.finish().empty());
+    for (uint32_t i = 0; i < 6; ++i) {
+        int width = 0, height = 0;
+        EXPECT_EQ(readBack((dir.path() / (std::to_string(i) + ".png")).string(), &width, &height),
+                  pixelsOf(frames[i].get()))
+            << "shot " << i;
+    }
+}
+
+}  // namespace
+}  // namespace desktop

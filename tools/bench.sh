@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Builds the release preset, runs every benchmark program five times and prints the README's
+# Performance table: for each budgeted figure (bench/budgets.txt) the median of the five runs and
+# their range. Figures without a budget follow, one line each.
+# Usage: tools/bench.sh [--cpus LIST] [--runs N]
+#   --cpus LIST  pin every run to these cores with taskset (default 0,1: a 2-core machine)
+#   --runs N     runs of each benchmark (default 5)
+# Every benchmark repetition runs for at least KE_BENCH_MIN_TIME seconds (default 0.2).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+cpus=0,1
+runs=5
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --cpus) cpus=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    *) echo "bench: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+min_time=${KE_BENCH_MIN_TIME:-0.2}
+pin=()
+if [[ -n "$cpus" ]] && command -v taskset >/dev/null; then pin=(taskset -c "$cpus"); fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j 8 >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+programs=(build/release/bench/bench_* build/release/platform/desktop/bench_*)
+for program in "${programs[@]}"; do
+  [[ -x "$program" ]] || continue
+  name=$(basename "$program")
+  echo "bench: $name, $runs runs" >&2
+  if ! "${pin[@]}" "$program" --benchmark_repetitions="$runs" --benchmark_min_time="$min_time" \
+       --benchmark_format=json --benchmark_out="$out/$name.json" --benchmark_out_format=json \
+       >/dev/null 2>"$out/$name.log"; then
+    echo "bench: $name failed, see its figures as missing" >&2
+  fi
+done
+# The peak memory of the whole headless tour with its screenshots, a run each.
+for ((i = 0; i < runs; ++i)); do
+  shots="$out/shots"
+  rm -rf "$shots"
+  "${pin[@]}" /usr/bin/time -f "%M" -o "$out/peak.$i" build/release/platform/desktop/kestrine \
+    --headless --autoplay --no-jvm --shots "$shots" >/dev/null 2>&1 || true
+done
+
+python3 - "$out" bench/budgets.txt <<'PY'
+import glob, json, os, statistics, sys
+
+out, budgets_file = sys.argv[1], sys.argv[2]
+scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0, "x": 1.0, "MB": 1.0}
+shown = {"us": "µs"}
+
+runs = {}  # (program, benchmark) -> list of run entries
+for path in glob.glob(os.path.join(out, "*.json")):
+    program = os.path.basename(path)[:-5]
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        continue
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "iteration" and not b.get("error_occurred"):
+            runs.setdefault((program, b["run_name"]), []).append(b)
+
+def seconds(entry, key):
+    return entry[key] * scale[entry.get("time_unit", "ns")]
+
+def values(program, benchmark, figure):
+    if program == "kestrine-peak":
+        found = []
+        for path in sorted(glob.glob(os.path.join(out, "peak.*"))):
+            try:
+                found.append(int(open(path).read().split()[-1]) / 1024.0)
+            except (OSError, ValueError, IndexError):
+                pass
+        return found
+    entries = runs.get((program, benchmark), [])
+    if figure == "cpu":
+        return [seconds(e, "cpu_time") for e in entries]
+    if figure == "wall":
+        return [seconds(e, "real_time") for e in entries]
+    name = figure.split(":", 1)[1]
+    return [e[name] for e in entries if name in e]
+
+def number(v):
+    if v >= 100:
+        return f"{v:,.0f}"
+    if v >= 10:
+        return f"{v:.1f}".rstrip("0").rstrip(".")
+    return f"{v:.2f}".rstrip("0").rstrip(".")
+
+print("| what | budget | measured: median (range) of %s runs | within |" % "five")
+print("| --- | --- | --- | --- |")
+budgeted = set()
+for line in open(budgets_file):
+    line = line.strip()
+    if not line or line.startswith("#"):
+        continue
+    program, benchmark, figure, budget, what = [p.strip() for p in line.split("|", 4)]
+    budgeted.add((program, benchmark))
+    sign, limit, unit = budget.split()
+    found = [v / scale[unit] for v in values(program, benchmark, figure)]
+    where = f"`{program}`" if program != "kestrine-peak" else "`kestrine --headless --autoplay --no-jvm`"
+    budget_text = ("at most " if sign == "<=" else "at least ") + f"{limit} {shown.get(unit, unit)}"
+    if not found:
+        print(f"| {what} ({where}) | {budget_text} | not measured | |")
+        continue
+    median = statistics.median(found)
+    holds = median <= float(limit) if sign == "<=" else median >= float(limit)
+    u = shown.get(unit, unit)
+    print(f"| {what} ({where}) | {budget_text} | {number(median)} {u} ({number(min(found))} to "
+          f"{number(max(found))}) | {'yes' if holds else 'NO'} |")
+
+others = sorted(k for k in runs if k not in budgeted)
+if others:
+    print()
+    print("Figures without a budget (CPU time, median of the runs):")
+    for program, benchmark in others:
+        found = sorted(seconds(e, "cpu_time") for e in runs[(program, benchmark)])
+        print(f"  {program} {benchmark}: {statistics.median(found) * 1e6:.2f} µs")
+PY
