@@ -1,5 +1,7 @@
 #include "platform/desktop/contact_sheet.h"
 
+#include "platform/desktop/png_writer.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -129,7 +131,7 @@ bool writeContactSheet(const std::vector<SheetShot>& shots, const std::string& f
         const std::string label = picture ? shot.label : shot.label + " (cannot be read)";
         writeLabel(sheet.get(), font.get(), label, {x + 4, y + cellHeight, kCellWidth - 8, kLabelHeight});
     }
-    return savePng(sheet.get(), outPath, fault);
+    return writePngUsingUp(sheet.get(), outPath, fault);
 }
 
 }  // namespace desktop

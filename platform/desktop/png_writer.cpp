@@ -40,31 +40,66 @@ struct CompressorFree {
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch) {
-    // Each row: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888 is one 32-bit
-    // word per pixel, blue in its lowest byte.)
-    // Kept from one picture to the next: a frame's worth of memory, taken from the system once.
-    thread_local std::vector<uint8_t> rows;
-    thread_local std::vector<uint8_t> packed;
-    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
-    rows.resize(rowBytes * static_cast<size_t>(height));
+namespace {
+
+// Each row: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888 is one 32-bit word
+// per pixel, blue in its lowest byte.) to may be from itself: a packed row never reaches past the
+// source pixels still to be read, since each pixel is read before its three bytes are written.
+void packRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to) {
     for (int y = 0; y < height; ++y) {
-        const uint8_t* from = xrgb + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        uint8_t* to = rows.data() + static_cast<size_t>(y) * rowBytes;
-        *to++ = 0;
+        const uint8_t* source = from + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        uint8_t* out = to + static_cast<size_t>(y) * (static_cast<size_t>(width) * 3 + 1);
         for (int x = 0; x < width; ++x) {
             uint32_t pixel = 0;
-            std::memcpy(&pixel, from + static_cast<size_t>(x) * 4, 4);
-            *to++ = static_cast<uint8_t>(pixel >> 16);
-            *to++ = static_cast<uint8_t>(pixel >> 8);
-            *to++ = static_cast<uint8_t>(pixel);
+            std::memcpy(&pixel, source + static_cast<size_t>(x) * 4, 4);
+            if (x == 0) {
+                *out++ = 0;
+            }
+            *out++ = static_cast<uint8_t>(pixel >> 16);
+            *out++ = static_cast<uint8_t>(pixel >> 8);
+            *out++ = static_cast<uint8_t>(pixel);
+        }
+        if (width == 0) {
+            *out = 0;
         }
     }
+}
+
+std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int height);
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch) {
+    // Kept from one picture to the next: a frame's worth of memory, taken from the system once.
+    thread_local std::vector<uint8_t> rows;
+    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    rows.resize(rowBytes * static_cast<size_t>(height));
+    packRows(xrgb, width, height, pitch, rows.data());
+    return fileOf(rows.data(), rows.size(), width, height);
+}
+
+std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch) {
+    packRows(xrgb, width, height, pitch, xrgb);
+    return fileOf(xrgb, (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height), width, height);
+}
+
+namespace {
+
+std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int height) {
+    thread_local std::vector<uint8_t> packed;
     thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
         libdeflate_alloc_compressor(kDeflateLevel));
-    packed.resize(std::max(packed.size(), libdeflate_zlib_compress_bound(compressor.get(), rows.size())));
-    const size_t packedSize =
-        libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), packed.data(), packed.size());
+    // Frames pack to a fraction of their size: room for half of it is tried first, and the
+    // worst case is only made room for when that is not enough, so a large picture such as the
+    // contact sheet does not hold a second copy of its size for nothing.
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rowsSize);
+    packed.resize(std::max(packed.size(), std::min(bound, rowsSize / 2 + 4096)));
+    size_t packedSize =
+        libdeflate_zlib_compress(compressor.get(), rows, rowsSize, packed.data(), packed.size());
+    if (packedSize == 0) {
+        packed.resize(bound);
+        packedSize = libdeflate_zlib_compress(compressor.get(), rows, rowsSize, packed.data(), packed.size());
+    }
 
     std::vector<uint8_t> file(kSignature, kSignature + sizeof kSignature);
     file.reserve(packedSize + 64);
@@ -81,6 +116,8 @@ std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int p
     putChunk(&file, "IEND", nullptr, 0);
     return file;
 }
+
+}  // namespace
 
 namespace {
 
@@ -105,7 +142,9 @@ bool writeFile(std::FILE* file, const std::vector<uint8_t>& bytes, std::string* 
 
 }  // namespace
 
-bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault) {
+namespace {
+
+bool writeSurface(SDL_Surface* surface, const std::string& path, bool useUp, std::string* fault) {
     SDL_Surface* xrgb = surface->format->format == SDL_PIXELFORMAT_RGB888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
@@ -115,7 +154,9 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault)
     }
     const bool locked = SDL_MUSTLOCK(xrgb) && SDL_LockSurface(xrgb) == 0;
     const std::vector<uint8_t> file =
-        encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch);
+        useUp || xrgb != surface
+            ? encodePngInPlace(static_cast<uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch)
+            : encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch);
     if (locked) {
         SDL_UnlockSurface(xrgb);
     }
@@ -124,6 +165,16 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault)
     }
     std::FILE* out = openFile(path, fault);
     return out && writeFile(out, file, fault);
+}
+
+}  // namespace
+
+bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault) {
+    return writeSurface(surface, path, false, fault);
+}
+
+bool writePngUsingUp(SDL_Surface* surface, const std::string& path, std::string* fault) {
+    return writeSurface(surface, path, true, fault);
 }
 
 ShotWriter::ShotWriter() : thread_([this] { run(); }) {}

@@ -19,10 +19,16 @@ namespace desktop {
 // The PNG file (8-bit RGB, no interlace) of width x height pixels of 32-bit XRGB rows, pitch
 // bytes apart.
 std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch);
+// The same file, the rows packed inside the pixels' own memory: no copy of the picture is made,
+// and the pixels are used up.
+std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch);
 
 // Writes surface (any format SDL can convert) to path as PNG; false and the reason in fault when
 // it cannot.
 bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault);
+// writePng for a surface that is thrown away afterwards (a 32-bit XRGB one is packed in its own
+// memory, its pixels used up; any other is converted first).
+bool writePngUsingUp(SDL_Surface* surface, const std::string& path, std::string* fault);
 
 // Screenshots handed over as copies and written in the order they came on a thread of their own.
 class ShotWriter {

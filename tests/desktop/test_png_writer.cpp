@@ -91,6 +91,24 @@ TEST_F(PngWriterTest, EveryPixelReadsBackExactlyOnEveryFrameShape) {
             << shape.width << "x" << shape.height;
         EXPECT_EQ(width, shape.width);
         EXPECT_EQ(height, shape.height);
+        // Packed inside its own pixels (the contact sheet's way): the same picture.
+        Surface used(SDL_DuplicateSurface(frame.get()));
+        ASSERT_TRUE(writePngUsingUp(used.get(), path, &fault)) << fault;
+        EXPECT_EQ(readBack(path, &width, &height), pixelsOf(frame.get()))
+            << shape.width << "x" << shape.height << " packed in place";
+    }
+    // A flat picture packs small and a noisy one hardly at all: both read back whole.
+    for (const bool flat : {true, false}) {
+        Surface frame = pattern(640, 480, 5);
+        if (flat) {
+            SDL_FillRect(frame.get(), nullptr, 0x00336699u);
+        }
+        const std::vector<uint32_t> drawn = pixelsOf(frame.get());
+        const std::string path = (dir.path() / "flat.png").string();
+        std::string fault;
+        ASSERT_TRUE(writePngUsingUp(frame.get(), path, &fault)) << fault;
+        int width = 0, height = 0;
+        EXPECT_EQ(readBack(path, &width, &height), drawn) << (flat ? "flat" : "noisy");
     }
     // Another pixel format is converted first.
     const Surface frame = pattern(40, 30, 9);
