@@ -4,7 +4,10 @@
 #include "engine/core/node.h"
 #include "game/minigames/MiniGameCountingLayer.h"
 #include "game/minigames/TutorialLayer.h"
+#include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
+#include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 
 namespace hub {
 
@@ -38,6 +41,22 @@ void removeLayer(ke::Node* game, int tag) {
     }
     ke::RefPtr<ke::Node>(layer).autorelease();
     game->removeChild(layer, true);
+}
+
+void answerReport(ke::Node* game, int tag, const OverlayTags& tags,
+                  const std::function<void()>& startCounting, const std::function<void()>& startGame) {
+    if (tag == tags.tutorial) {
+        removeLayer(game, tags.tutorial);
+        startCounting();
+    } else if (tag == tags.countdown) {
+        removeLayer(game, tags.countdown);
+        startGame();
+    } else if (tag == ScoreBoardLayer::kHomeTag) {
+        GamePresenter::getInstance()->switchScene(kChooser);
+    } else if (tag == ScoreBoardLayer::kRestartTag) {
+        removeLayer(game, tags.board);
+        startCounting();
+    }
 }
 
 }  // namespace hub

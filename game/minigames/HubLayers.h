@@ -1,6 +1,8 @@
 #pragma once
 // The overlays every mini game lays over itself on its way to play: the tutorial until the player
 // has once skipped it, the countdown, and their removal when they report.
+#include <functional>
+
 class TovikDelegator;
 
 namespace ke {
@@ -19,5 +21,17 @@ bool addCountdown(ke::Node* game, TovikDelegator* delegator, int tag);
 // Removes the overlay tagged tag from game. It lives on to the end of the frame, since it may be
 // the one reporting.
 void removeLayer(ke::Node* game, int tag);
+
+// The tags a game gives its own overlays.
+struct OverlayTags {
+    int tutorial;
+    int countdown;
+    int board;
+};
+// A game's answer to a report of its overlays or its board: the tutorial closed leads to the
+// countdown, the countdown's end to play, the board's home (900) to the chooser, and its play
+// again (901) to a fresh countdown without the board. Any other tag changes nothing.
+void answerReport(ke::Node* game, int tag, const OverlayTags& tags,
+                  const std::function<void()>& startCounting, const std::function<void()>& startGame);
 
 }  // namespace hub

@@ -19,8 +19,6 @@
 #include "game/minigames/MiniGameRandom.h"
 #include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
-#include "game/shell/GamePresenter.h"
-#include "game/shell/SceneId.h"
 
 namespace {
 
@@ -215,25 +213,9 @@ void MiniGameFive::onLeaveStage() {
 }
 
 void MiniGameFive::callback(int tag) {
-    switch (tag) {
-        case kCountdownTag:
-            hub::removeLayer(this, kCountdownTag);
-            startGame();
-            return;
-        case kTutorialTag:
-            hub::removeLayer(this, kTutorialTag);
-            startCounting();
-            return;
-        case kLeaveTag:
-            GamePresenter::getInstance()->switchScene(kChooser);
-            return;
-        case kRestartTag:
-            hub::removeLayer(this, kBoardTag);
-            startCounting();
-            return;
-        default:
-            return;
-    }
+    hub::answerReport(
+        this, tag, {kTutorialTag, kCountdownTag, kBoardTag}, [this] { startCounting(); },
+        [this] { startGame(); });
 }
 
 void MiniGameFive::startCounting() {
