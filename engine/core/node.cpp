@@ -76,14 +76,14 @@ std::string literalPrefix(const std::string& expression) {
 // Whether RE2 reads the expression exactly as a POSIX extended expression does. What tells the
 // two apart: a backslash (an escape to RE2, often a plain character in a POSIX bracket), zero
 // bytes and bytes beyond ASCII (which the reference reading compares as signed), collating
-// elements, equivalence classes, character classes other than the twelve standard ones, braces
-// that are not a bound (plain characters to RE2, a fault to POSIX), bounds with leading zeros or
-// above RE2's 1000, and a repeat right after '^' or '$'. Such expressions are rare and keep the
+// elements, equivalence classes, a range that ends in a class, character classes other than the
+// twelve standard ones, braces that are not a bound (plain characters to RE2, a fault to POSIX),
+// bounds with leading zeros or above RE2's 1000, and a repeat right after '^' or '$'. Such expressions are rare and keep the
 // reference reading.
 bool readsTheSameInRe2(std::string_view expression) {
     if (std::any_of(expression.begin(), expression.end(), [](char c) { return c == '\0' || (c & 0x80); }) ||
         expression.find('\\') != std::string_view::npos || expression.find("[.") != std::string_view::npos ||
-        expression.find("[=") != std::string_view::npos) {
+        expression.find("[=") != std::string_view::npos || expression.find("-[:") != std::string_view::npos) {
         return false;
     }
     for (size_t at = expression.find("[:"); at != std::string_view::npos;
