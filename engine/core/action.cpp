@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
-#include <memory>
+#include <new>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/base/log.h"
 #include "engine/core/node.h"
@@ -27,26 +32,53 @@ constexpr bool kOrdinaryHeap = false;
 // Sizes are rounded up to the grain; anything larger than kLargest comes from the heap.
 constexpr size_t kGrain = 8;
 constexpr size_t kLargest = 256;
-constexpr size_t kBlockBytes = 256 * 1024;
+// The first block serves a screen's few hundred actions. A crowd needs more, and a frame then
+// walks tens of megabytes of actions: the further blocks are 2 MB, aligned, and offered to the
+// kernel for huge pages, so that walking them costs a page-table lookup per 2 MB rather than per
+// 4 kB (dearer still in a virtual machine).
+constexpr size_t kFirstBlockBytes = 256 * 1024;
+constexpr size_t kBlockBytes = 2 * 1024 * 1024;
+
+struct Block {
+    std::byte* bytes;
+    size_t size;
+};
+
+Block newBlock(bool first) {
+    if (first) {
+        return {static_cast<std::byte*>(std::malloc(kFirstBlockBytes)), kFirstBlockBytes};
+    }
+    void* bytes = std::aligned_alloc(kBlockBytes, kBlockBytes);
+#if defined(__linux__)
+    if (bytes) {
+        madvise(bytes, kBlockBytes, MADV_HUGEPAGE);  // a hint: without huge pages all still works
+    }
+#endif
+    return {static_cast<std::byte*>(bytes), kBlockBytes};
+}
 
 struct Pool {
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::vector<Block> blocks;                // never given back: the pool lives as long as the game
     size_t block = 0;                         // the block being filled
     size_t used = 0;                          // bytes of it handed out
     void* freed[kLargest / kGrain + 1] = {};  // per size, blocks freed, each pointing to the next
     size_t live = 0;
 
     void* take(size_t size) {
-        if (blocks.empty() || used + size > kBlockBytes) {
+        if (blocks.empty() || used + size > blocks[block].size) {
             if (!blocks.empty()) {
                 ++block;
             }
             if (block == blocks.size()) {
-                blocks.emplace_back(new std::byte[kBlockBytes]);
+                const Block fresh = newBlock(blocks.empty());
+                if (!fresh.bytes) {
+                    throw std::bad_alloc();
+                }
+                blocks.push_back(fresh);
             }
             used = 0;
         }
-        void* p = blocks[block].get() + used;
+        void* p = blocks[block].bytes + used;
         used += size;
         return p;
     }
@@ -136,28 +168,43 @@ const char* nameOf(const Node* node) {
 // Actions added during the pass take their first step in the next frame, like an action run from
 // a touch or a timer.
 
-void ActionManager::Row::push(const Slot& slot) {
-    if (slots == 0) {
-        first = slot;
+void ActionManager::push(size_t index, Action* action) {
+    Row& row = rows_[index];
+    const uint32_t pass = updating_ ? pass_ : 0;
+    if (row.slots == 0) {
+        row.first = action;
+        row.firstPass = pass;
     } else {
-        more.push_back(slot);
+        more_[index].push_back({action, pass});
     }
-    ++slots;
+    ++row.slots;
 }
 
-void ActionManager::Row::dropEmptySlots() {
+void ActionManager::dropEmptySlots(size_t index) {
+    Row& row = rows_[index];
+    std::vector<Slot>& more = more_[index];
     size_t kept = 0;
-    for (size_t j = 0; j < slots; ++j) {
-        if (slot(j).action) {
-            slot(kept++) = slot(j);
+    for (size_t j = 0; j < row.slots; ++j) {
+        Action* action = actionAt(index, j);
+        if (!action) {
+            continue;
         }
+        const uint32_t pass = passAt(index, j);
+        if (kept == 0) {
+            row.first = action;
+            row.firstPass = pass;
+        } else {
+            more[kept - 1] = {action, pass};
+        }
+        ++kept;
     }
-    slots = static_cast<uint32_t>(kept);
+    row.slots = static_cast<uint32_t>(kept);
     if (kept == 0) {
-        first = {};
+        row.first = nullptr;
+        row.firstPass = 0;
     }
     more.resize(kept > 0 ? kept - 1 : 0);
-    holes = false;
+    row.holes = false;
 }
 
 ActionManager::ActionManager() = default;
@@ -165,9 +212,9 @@ ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() {
     // The engine is going away: the nodes may be gone already, so the actions are let go without
     // a last stop.
-    for (Row& row : rows_) {
-        for (size_t j = 0; j < row.slots; ++j) {
-            if (Action* action = row.slot(j).action) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        for (size_t j = 0; j < rows_[i].slots; ++j) {
+            if (Action* action = actionAt(i, j)) {
                 action->release();
             }
         }
@@ -190,7 +237,8 @@ size_t ActionManager::rowFor(Node* target, bool paused) {
     Row row;
     row.target = target;
     row.paused = paused;
-    rows_.push_back(std::move(row));
+    rows_.push_back(row);
+    more_.emplace_back();
     target->actionRow_ = static_cast<uint32_t>(rows_.size() - 1);
     return target->actionRow_;
 }
@@ -207,7 +255,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     const size_t row = rowFor(target, paused);
     action->retain();
-    rows_[row].push({action, updating_ ? pass_ : 0});
+    push(row, action);
     ++rows_[row].live;
     runningOn_.emplace(action, target);
     action->startWithTarget(target);
@@ -215,8 +263,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 
 void ActionManager::removeSlot(size_t index, size_t j) {
     Row& row = rows_[index];
-    Action* action = row.slot(j).action;
-    row.slot(j).action = nullptr;
+    Action* action = actionAt(index, j);
+    (j == 0 ? row.first : more_[index][j - 1].action) = nullptr;
     row.holes = true;
     needsSweep_ = true;
     runningOn_.erase(action);
@@ -234,7 +282,7 @@ void ActionManager::removeAllFrom(size_t index) {
     // Re-reads the size: a stop() may run new actions on the same node.
     ++walking_;
     for (size_t j = 0; j < rows_[index].slots && !rows_[index].gone; ++j) {
-        if (rows_[index].slot(j).action) {
+        if (actionAt(index, j)) {
             removeSlot(index, j);
         }
     }
@@ -242,11 +290,11 @@ void ActionManager::removeAllFrom(size_t index) {
 }
 
 void ActionManager::settle(size_t index) {
-    Row& row = rows_[index];
+    const Row& row = rows_[index];
     if (walking_ > 0 || row.gone || !row.holes) {
         return;
     }
-    row.dropEmptySlots();
+    dropEmptySlots(index);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -258,7 +306,7 @@ void ActionManager::removeAction(Action* action) {
     }
     const size_t index = running->second->actionRow_;
     for (size_t j = 0; j < rows_[index].slots; ++j) {
-        if (rows_[index].slot(j).action == action) {
+        if (actionAt(index, j) == action) {
             removeSlot(index, j);
             settle(index);
             return;
@@ -284,7 +332,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     }
     const size_t index = target->actionRow_;
     for (size_t j = 0; j < rows_[index].slots; ++j) {
-        const Action* action = rows_[index].slot(j).action;
+        const Action* action = actionAt(index, j);
         if (action && action->getTag() == tag) {
             removeSlot(index, j);
             settle(index);
@@ -298,8 +346,9 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (!row) {
         return nullptr;
     }
+    const size_t index = target->actionRow_;
     for (size_t j = 0; j < row->slots; ++j) {
-        Action* action = row->slot(j).action;
+        Action* action = actionAt(index, j);
         if (action && action->getTag() == tag) {
             return action;
         }
@@ -336,6 +385,27 @@ void ActionManager::removeAllActions() {
     sweepIfIdle();
 }
 
+// A crowd's rows are stepped far faster than memory answers, so each row's memory is asked for
+// this many rows before its turn: its node and the lines around its first action. Action memory
+// keeps a sprite's actions together, made inner actions first (a sequence's steps before the
+// sequence, its list of steps right after it), so the lines just below and above the action hold
+// the rest of what its step reads. Fetching is only a hint: a line that holds something else
+// costs a little bandwidth and nothing more.
+void ActionManager::fetchAhead(const Row& row) {
+    constexpr int kLine = 64;
+    __builtin_prefetch(row.target);
+    const char* action = reinterpret_cast<const char*>(row.first);
+    if (!action) {
+        return;
+    }
+    __builtin_prefetch(action - 4 * kLine);
+    __builtin_prefetch(action - 3 * kLine);
+    __builtin_prefetch(action - 2 * kLine);
+    __builtin_prefetch(action - kLine);
+    __builtin_prefetch(action);
+    __builtin_prefetch(action + kLine);
+}
+
 void ActionManager::update(float dt) {
     if (updating_) {
         log("actions: a frame of actions was asked for from inside an action step (ignored)");
@@ -343,15 +413,13 @@ void ActionManager::update(float dt) {
     }
     updating_ = true;
     ++walking_;
-    ++pass_;
+    if (++pass_ == 0) {
+        pass_ = 1;  // 0 marks actions added between passes
+    }
     const size_t count = rows_.size();  // nodes that get their first action now wait a frame
     for (size_t i = 0; i < count; ++i) {
-        // The rows ahead are on their way from memory when their turn comes, however far the
-        // heap put their nodes and actions from the table.
-        constexpr size_t kAhead = 8;
-        if (i + kAhead < count) {
-            __builtin_prefetch(rows_[i + kAhead].target);
-            __builtin_prefetch(rows_[i + kAhead].first.action);
+        if (i + kFetchAhead < count) {
+            fetchAhead(rows_[i + kFetchAhead]);
         }
         if (rows_[i].gone || rows_[i].paused) {
             continue;
@@ -361,14 +429,13 @@ void ActionManager::update(float dt) {
         target->retain();
         // The node may leave the stage (pause) or lose its actions in the middle of its steps.
         for (size_t j = 0; j < rows_[i].slots && !rows_[i].paused && !rows_[i].gone; ++j) {
-            const Slot slot = rows_[i].slot(j);
-            if (!slot.action || slot.addedInPass == pass_) {
+            Action* action = actionAt(i, j);
+            if (!action || passAt(i, j) == pass_) {
                 continue;
             }
-            Action* action = slot.action;
             action->retain();
             action->step(dt);
-            if (rows_[i].slot(j).action == action && action->isDone()) {
+            if (actionAt(i, j) == action && action->isDone()) {
                 removeSlot(i, j);
             }
             action->release();
@@ -395,15 +462,17 @@ void ActionManager::sweep() {
             continue;
         }
         if (row.holes) {
-            row.dropEmptySlots();
+            dropEmptySlots(i);
         }
         if (kept != i) {
-            rows_[kept] = std::move(row);
+            rows_[kept] = row;
+            more_[kept] = std::move(more_[i]);
             rows_[kept].target->actionRow_ = static_cast<uint32_t>(kept);
         }
         ++kept;
     }
     rows_.resize(kept);
+    more_.resize(kept);
 }
 
 }  // namespace ke

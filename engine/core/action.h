@@ -101,28 +101,36 @@ class ActionManager {
   private:
     struct Slot {
         Action* action = nullptr;  // retained; null once removed
-        uint64_t addedInPass = 0;  // the pass it was added in (0: between passes)
+        uint32_t addedInPass = 0;  // the pass it was added in (0: between passes)
     };
-    // One node's actions. Most nodes run one action at a time: the first slot lives in the row.
+    // One node's actions, half a cache line: a frame reads a row for every animated node. Most
+    // nodes run one action at a time; that first slot lives in the row, any further ones in the
+    // row's entry of more_.
     struct Row {
         Node* target = nullptr;  // not retained; never touched once the row is gone
-        Slot first;
-        std::vector<Slot> more;
+        Action* first = nullptr;
+        uint32_t firstPass = 0;
         uint32_t slots = 0;  // slots in use, empty ones included
         uint32_t live = 0;
         bool paused = false;
         bool gone = false;   // no action left: no longer found by its node
         bool holes = false;  // some slots are empty
-
-        Slot& slot(size_t j) { return j == 0 ? first : more[j - 1]; }
-        const Slot& slot(size_t j) const { return j == 0 ? first : more[j - 1]; }
-        void push(const Slot& slot);
-        void dropEmptySlots();
     };
     static constexpr uint32_t kNoRow = UINT32_MAX;
+    static constexpr size_t kFetchAhead = 32;  // rows
+
+    static void fetchAhead(const Row& row);
 
     Row* find(const Node* target);
     const Row* find(const Node* target) const;
+    Action* actionAt(size_t row, size_t j) const {
+        return j == 0 ? rows_[row].first : more_[row][j - 1].action;
+    }
+    uint32_t passAt(size_t row, size_t j) const {
+        return j == 0 ? rows_[row].firstPass : more_[row][j - 1].addedInPass;
+    }
+    void push(size_t row, Action* action);
+    void dropEmptySlots(size_t row);
     size_t rowFor(Node* target, bool paused);
     void removeSlot(size_t row, size_t index);
     void removeAllFrom(size_t row);
@@ -135,8 +143,9 @@ class ActionManager {
     // The rows may move in memory while a step runs (a step may give a new node its first
     // action): they are always reached by their index.
     std::vector<Row> rows_;
+    std::vector<std::vector<Slot>> more_;  // slots after the first, beside rows_ (same index)
     std::unordered_map<const Action*, Node*> runningOn_;
-    uint64_t pass_ = 0;
+    uint32_t pass_ = 0;  // never 0 during a pass
     bool updating_ = false;
     int walking_ = 0;  // passes and removals in progress: no row may lose its index
     bool needsSweep_ = false;

@@ -35,71 +35,72 @@ void addElapsed(double* elapsed, float dt) {
     }
 }
 
-// The steps of a composite, their lengths and whether each has started or ended, side by side
-// in one block (a frame reads them for a thousand sprites).
+// The steps of a composite and whether each has started or ended, in one block of action memory
+// right behind the composite itself: a frame reads them for every sprite of a crowd, so they
+// take no more room than a pointer and a byte each. A step's length is asked of the step when
+// it is needed (when a step ends, and under an eased clock).
 class Steps {
   public:
-    explicit Steps(const std::vector<RefPtr<Action>>& steps) {
-        items_.reserve(steps.size());
-        double end = 0;
-        for (const RefPtr<Action>& step : steps) {
-            const double length = lengthOf(step.get());
-            end += length;
-            items_.push_back({step, length, end, Phase::kIdle});
+    explicit Steps(const std::vector<RefPtr<Action>>& steps) : size_(static_cast<uint32_t>(steps.size())) {
+        items_ = static_cast<Action**>(ActionMemory::allocate(blockBytes()));
+        for (uint32_t i = 0; i < size_; ++i) {
+            items_[i] = steps[i].get();
+            items_[i]->retain();
+            phases()[i] = Phase::kIdle;
         }
     }
-
-    size_t size() const { return items_.size(); }
-    Action* operator[](size_t i) const { return items_[i].action.get(); }
-    double length(size_t i) const { return items_[i].length; }
-    // When step i ends, counted from the start of the first step, each step taking its length.
-    double end(size_t i) const { return items_[i].end; }
-    bool isRunning(size_t i) const { return items_[i].phase == Phase::kRunning; }
-    bool isIdle(size_t i) const { return items_[i].phase == Phase::kIdle; }
-
-    void reset() {
-        for (Item& item : items_) {
-            item.phase = Phase::kIdle;
+    ~Steps() {
+        for (uint32_t i = 0; i < size_; ++i) {
+            items_[i]->release();
         }
+        ActionMemory::free(items_, blockBytes());
     }
+    Steps(const Steps&) = delete;
+    Steps& operator=(const Steps&) = delete;
+
+    size_t size() const { return size_; }
+    Action* operator[](size_t i) const { return items_[i]; }
+    double length(size_t i) const { return lengthOf(items_[i]); }
+    bool isRunning(size_t i) const { return phases()[i] == Phase::kRunning; }
+    bool isIdle(size_t i) const { return phases()[i] == Phase::kIdle; }
+
+    void reset() { std::fill(phases(), phases() + size_, Phase::kIdle); }
     void begin(size_t i, Node* target) {
-        items_[i].phase = Phase::kRunning;
-        items_[i].action->startWithTarget(target);
+        phases()[i] = Phase::kRunning;
+        items_[i]->startWithTarget(target);
     }
     void finish(size_t i) {
-        if (items_[i].phase == Phase::kRunning) {
-            items_[i].phase = Phase::kStopped;
-            items_[i].action->stop();
+        if (phases()[i] == Phase::kRunning) {
+            phases()[i] = Phase::kStopped;
+            items_[i]->stop();
         }
     }
     void finishAll() {
-        for (size_t i = 0; i < items_.size(); ++i) {
+        for (size_t i = 0; i < size_; ++i) {
             finish(i);
         }
     }
     std::vector<RefPtr<Action>> cloneAll() const {
         std::vector<RefPtr<Action>> copies;
-        copies.reserve(items_.size());
-        for (const Item& item : items_) {
-            copies.emplace_back(item.action->clone());
+        copies.reserve(size_);
+        for (uint32_t i = 0; i < size_; ++i) {
+            copies.emplace_back(items_[i]->clone());
         }
         return copies;
     }
 
   private:
-    struct Item {
-        RefPtr<Action> action;
-        double length;
-        double end;
-        Phase phase;
-    };
-    std::vector<Item, ActionMemoryAllocator<Item>> items_;
+    size_t blockBytes() const { return size_ * (sizeof(Action*) + sizeof(Phase)); }
+    Phase* phases() const { return reinterpret_cast<Phase*>(items_ + size_); }
+
+    Action** items_;
+    uint32_t size_;
 };
 
 class Sequence final : public EngineAction {
   public:
     explicit Sequence(const std::vector<RefPtr<Action>>& steps)
-        : steps_(steps), total_(steps_.end(steps_.size() - 1)), neverEnds_(steps.back()->getDuration() < 0) {}
+        : steps_(steps), neverEnds_(steps.back()->getDuration() < 0), total_(endOf(steps_.size() - 1)) {}
 
     void startWithTarget(Node* target) override {
         EngineAction::startWithTarget(target);
@@ -120,7 +121,7 @@ class Sequence final : public EngineAction {
             return;
         }
         addElapsed(&elapsed_, dt);
-        const uint64_t run = getRun();
+        const uint32_t run = getRun();
         for (;;) {
             Action* current = steps_[index_];
             const double local = std::max(0.0, elapsed_ - boundary_);
@@ -149,8 +150,9 @@ class Sequence final : public EngineAction {
             return;
         }
         const double time = static_cast<double>(t) * total_;
-        const size_t k = locate(time);
-        const uint64_t run = getRun();
+        double start = 0;
+        const size_t k = locate(time, &start);
+        const uint32_t run = getRun();
         for (; index_ < k; ++index_) {
             if (steps_.isIdle(index_)) {
                 steps_.begin(index_, target_);
@@ -176,7 +178,6 @@ class Sequence final : public EngineAction {
         if (!steps_.isRunning(k)) {
             return;
         }
-        const double start = k == 0 ? 0 : steps_.end(k - 1);
         const double length = steps_.length(k);
         const double local = length > 0 ? (time - start) / length : (time >= start ? 1 : 0);
         steps_[k]->update(static_cast<float>(local));
@@ -187,22 +188,36 @@ class Sequence final : public EngineAction {
     Action* clone() const override { return detail::autoreleased<Sequence>(steps_.cloneAll()); }
 
   private:
-    // The step that holds the point `time`: the first that ends after it, else the last.
-    size_t locate(double time) const {
+    // The step that holds the point `time`: the first that ends after it, else the last; start
+    // is when that step begins. Each step takes its length, added up in order.
+    size_t locate(double time, double* start) const {
+        double end = 0;
         for (size_t i = 0; i + 1 < steps_.size(); ++i) {
-            if (time < steps_.end(i)) {
+            const double next = end + steps_.length(i);
+            if (time < next) {
+                *start = end;
                 return i;
             }
+            end = next;
         }
+        *start = end;
         return steps_.size() - 1;
+    }
+    // When step i ends, counted from the start of the first step.
+    double endOf(size_t i) const {
+        double end = 0;
+        for (size_t j = 0; j <= i; ++j) {
+            end += steps_.length(j);
+        }
+        return end;
     }
 
     // Packed: a frame over a crowd reads this and the current step's entry for every sprite.
-    Steps steps_;
-    double total_ = 0;
-    uint32_t index_ = 0;
+    uint32_t index_ = 0;                 // first: it fills the room the run counter leaves
+    [[no_unique_address]] Steps steps_;  // lets the flags after it use its last bytes
     bool neverEnds_ = false;
     bool done_ = false;
+    double total_ = 0;
     double elapsed_ = 0;
     double boundary_ = 0;     // when the current step began
     double stepElapsed_ = 0;  // how much time the current step has been handed
@@ -235,7 +250,7 @@ class Spawn final : public EngineAction {
         if (done_ || !target_) {
             return;
         }
-        const uint64_t run = getRun();
+        const uint32_t run = getRun();
         bool finished = true;
         for (size_t i = 0; i < steps_.size(); ++i) {
             if (!steps_.isRunning(i)) {
@@ -261,7 +276,7 @@ class Spawn final : public EngineAction {
             return;
         }
         const double time = static_cast<double>(t) * duration_;
-        const uint64_t run = getRun();
+        const uint32_t run = getRun();
         for (size_t i = 0; i < steps_.size(); ++i) {
             if (!steps_.isRunning(i)) {
                 continue;
@@ -283,15 +298,15 @@ class Spawn final : public EngineAction {
     Action* clone() const override { return detail::autoreleased<Spawn>(steps_.cloneAll()); }
 
   private:
-    Steps steps_;
-    float duration_ = 0;
+    float duration_ = 0;                 // first: it fills the room the run counter leaves
+    [[no_unique_address]] Steps steps_;  // lets the flags after it use its last bytes
     bool done_ = false;
 };
 
 // Runs its action `times` times (for ever when times is negative), restarting it in place.
 class Repeat final : public EngineAction {
   public:
-    Repeat(Action* inner, int times) : inner_(inner), innerLength_(lengthOf(inner)), times_(times) {}
+    Repeat(Action* inner, int times) : times_(times), inner_(inner), innerLength_(lengthOf(inner)) {}
 
     void startWithTarget(Node* target) override {
         EngineAction::startWithTarget(target);
@@ -318,7 +333,7 @@ class Repeat final : public EngineAction {
             return;
         }
         addElapsed(&elapsed_, dt);
-        const uint64_t run = getRun();
+        const uint32_t run = getRun();
         const double length = innerLength_;
         for (;;) {
             const double local = std::max(0.0, elapsed_ - boundary_);
@@ -351,7 +366,7 @@ class Repeat final : public EngineAction {
         }
         const double time = static_cast<double>(t) * times_;
         const int pass = std::clamp(static_cast<int>(std::floor(time)), 0, times_ - 1);
-        const uint64_t run = getRun();
+        const uint32_t run = getRun();
         if (!running_) {
             begin();
         }
@@ -386,15 +401,15 @@ class Repeat final : public EngineAction {
         }
     }
 
+    int times_;  // first: it fills the room the run counter leaves
     RefPtr<Action> inner_;
     double innerLength_;
-    int times_;
     int pass_ = 0;
+    bool running_ = false;
+    bool done_ = false;
     double elapsed_ = 0;
     double boundary_ = 0;  // when the current pass began
     double innerElapsed_ = 0;
-    bool running_ = false;
-    bool done_ = false;
 };
 
 // The inner action on an eased clock: it is set to ease(t) where it would have been at t.

@@ -30,10 +30,12 @@ class EngineAction : public Action {
     void stop() override;
 
   protected:
-    uint64_t getRun() const { return run_; }
+    // Only ever compared with itself around one call, so wrapping round is harmless; 32 bits
+    // leave the room after it to the timed actions' own fields.
+    uint32_t getRun() const { return run_; }
 
   private:
-    uint64_t run_ = 0;
+    uint32_t run_ = 0;
 };
 
 // An action of a fixed length whose state follows its elapsed time: update(t) with

@@ -14,9 +14,7 @@ class Action;
 class Renderer;
 class Scene;
 
-// On a cache line of its own: a frame of actions over a crowd reads and writes each node's
-// reference count and position, which then come in one line.
-class alignas(64) Node : public Ref {
+class Node : public Ref {
   public:
     static constexpr int kInvalidTag = -1;
 
@@ -176,17 +174,19 @@ class alignas(64) Node : public Ref {
     void insertChild(Node* child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
 
+    // What a frame of actions reads and writes comes first, next to the reference count: a crowd's
+    // nodes then cost a frame one cache line each, wherever the heap put them.
     int tag_ = kInvalidTag;
-    std::string name_;
     Vec2 position_;
-    Vec2 anchorPoint_;
-    Size contentSize_;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;
     uint8_t opacity_ = 255;
     Color3B color_;
     bool visible_ = true;
+    std::string name_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
     int localZOrder_ = 0;
     uint64_t arrivalOrder_ = 0;
     mutable bool childrenDirty_ = false;
