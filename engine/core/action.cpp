@@ -248,16 +248,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         log("actions: running %s ignored", action ? "an action on no node" : "a null action");
         return;
     }
-    if (const auto running = runningOn_.find(action); running != runningOn_.end()) {
-        log("actions: an action already running on node '%s' was run again (ignored)",
-            nameOf(running->second));
+    if (Node* const* running = runningOn_.find(action)) {
+        log("actions: an action already running on node '%s' was run again (ignored)", nameOf(*running));
         return;
     }
     const size_t row = rowFor(target, paused);
     action->retain();
     push(row, action);
     ++rows_[row].live;
-    runningOn_.emplace(action, target);
+    runningOn_.insert(action, target);
     action->startWithTarget(target);
 }
 
@@ -300,11 +299,11 @@ void ActionManager::settle(size_t index) {
 void ActionManager::removeAction(Action* action) {
     // Found by address alone: a caller may still hold an action that ended and was freed, and
     // asking to stop it again must not read it.
-    const auto running = runningOn_.find(action);
-    if (running == runningOn_.end()) {
+    Node* const* running = runningOn_.find(action);
+    if (!running) {
         return;
     }
-    const size_t index = running->second->actionRow_;
+    const size_t index = (*running)->actionRow_;
     for (size_t j = 0; j < rows_[index].slots; ++j) {
         if (actionAt(index, j) == action) {
             removeSlot(index, j);

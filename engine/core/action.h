@@ -3,10 +3,10 @@
 // repeats. Made by the factories of namespace act (actions.h), run with Node::runAction.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/ref.h"
+#include "engine/core/address_map.h"
 
 namespace ke {
 
@@ -144,7 +144,10 @@ class ActionManager {
     // action): they are always reached by their index.
     std::vector<Row> rows_;
     std::vector<std::vector<Slot>> more_;  // slots after the first, beside rows_ (same index)
-    std::unordered_map<const Action*, Node*> runningOn_;
+    // Which node each running action runs on, by the action's address alone: a flat table of its
+    // own, since an entry per action made beside each sprite in the heap would sit between the
+    // nodes a frame walks.
+    AddressMap<Node*> runningOn_;
     uint32_t pass_ = 0;  // never 0 during a pass
     bool updating_ = false;
     int walking_ = 0;  // passes and removals in progress: no row may lose its index

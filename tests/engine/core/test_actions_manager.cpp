@@ -351,5 +351,44 @@ TEST(ActionManager, NodesThatLoseTheirActionsLeaveEveryOtherNodesActionsFoundByT
     EXPECT_EQ(nodes[0]->getPositionX(), 0);
 }
 
+// Thousands of running actions, stopped in a scattered order: each stop finds its own action, the
+// others stay found, and an action stopped can be run again (it is no longer "running").
+TEST(ActionManager, StoppingScatteredActionsAmongThousandsKeepsEveryOtherFound) {
+    Stage stage;
+    std::vector<Node*> nodes;
+    std::vector<RefPtr<Action>> actions;
+    for (int i = 0; i < 1500; ++i) {
+        Node* node = stage.add();
+        nodes.push_back(node);
+        for (int k = 0; k <= i % 3; ++k) {
+            actions.emplace_back(act::moveBy(100, {1, 0}));
+            node->runAction(actions.back().get());
+        }
+    }
+    std::vector<bool> stopped(actions.size(), false);
+    for (size_t n = 0; n < actions.size(); ++n) {
+        const size_t i = (n * 7919) % actions.size();  // every action once, far from the last
+        if (i % 5 < 3) {
+            actions[i]->getTarget()->stopAction(actions[i].get());
+            stopped[i] = true;
+        }
+    }
+    size_t a = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        size_t running = 0;
+        for (size_t k = 0; k <= i % 3; ++k, ++a) {
+            running += stopped[a] ? 0 : 1;
+            EXPECT_EQ(actions[a]->getTarget(), stopped[a] ? nullptr : nodes[i]) << "action " << a;
+        }
+        ASSERT_EQ(nodes[i]->getNumberOfRunningActions(), running) << "node " << i;
+    }
+    // Stopping again is nothing; running a stopped action again is allowed.
+    nodes[0]->stopAction(actions[0].get());
+    nodes[0]->runAction(actions[0].get());
+    EXPECT_EQ(actions[0]->getTarget(), nodes[0]);
+    stage.h.frames(2);
+    EXPECT_GT(nodes[0]->getPositionX(), 0);
+}
+
 }  // namespace
 }  // namespace ke
