@@ -273,7 +273,11 @@ void ActionManager::removeSlot(size_t index, size_t j) {
     }
     ++walking_;  // stop() and the action's destructor must not see the rows move
     action->stop();
-    action->release();
+    if (action == stepping_ && !steppingLetGo_) {
+        steppingLetGo_ = true;  // stopped by its own step: let go once the step has returned
+    } else {
+        action->release();
+    }
     --walking_;
 }
 
@@ -432,12 +436,17 @@ void ActionManager::update(float dt) {
             if (!action || passAt(i, j) == pass_) {
                 continue;
             }
-            action->retain();
+            // The slot's reference keeps the action alive through its step; a step that stops
+            // it has that reference let go only once it has returned.
+            stepping_ = action;
             action->step(dt);
-            if (actionAt(i, j) == action && action->isDone()) {
+            stepping_ = nullptr;
+            if (steppingLetGo_) {
+                steppingLetGo_ = false;
+                action->release();
+            } else if (actionAt(i, j) == action && action->isDone()) {
                 removeSlot(i, j);
             }
-            action->release();
         }
         target->release();
     }

@@ -148,7 +148,9 @@ class ActionManager {
     // own, since an entry per action made beside each sprite in the heap would sit between the
     // nodes a frame walks.
     AddressMap<Node*> runningOn_;
-    uint32_t pass_ = 0;  // never 0 during a pass
+    uint32_t pass_ = 0;           // never 0 during a pass
+    Action* stepping_ = nullptr;  // the action taking its step
+    bool steppingLetGo_ = false;  // its step stopped it: its slot's reference is still to drop
     bool updating_ = false;
     int walking_ = 0;  // passes and removals in progress: no row may lose its index
     bool needsSweep_ = false;

@@ -100,7 +100,7 @@ class Steps {
 class Sequence final : public EngineAction {
   public:
     explicit Sequence(const std::vector<RefPtr<Action>>& steps)
-        : steps_(steps), neverEnds_(steps.back()->getDuration() < 0), total_(endOf(steps_.size() - 1)) {}
+        : steps_(steps), neverEnds_(steps.back()->getDuration() < 0) {}
 
     void startWithTarget(Node* target) override {
         EngineAction::startWithTarget(target);
@@ -121,7 +121,7 @@ class Sequence final : public EngineAction {
             return;
         }
         addElapsed(&elapsed_, dt);
-        const uint32_t run = getRun();
+        const uint16_t run = getRun();
         for (;;) {
             Action* current = steps_[index_];
             const double local = std::max(0.0, elapsed_ - boundary_);
@@ -149,10 +149,10 @@ class Sequence final : public EngineAction {
         if (neverEnds_ || !target_) {
             return;
         }
-        const double time = static_cast<double>(t) * total_;
+        const double time = static_cast<double>(t) * endOf(steps_.size() - 1);
         double start = 0;
         const size_t k = locate(time, &start);
-        const uint32_t run = getRun();
+        const uint16_t run = getRun();
         for (; index_ < k; ++index_) {
             if (steps_.isIdle(index_)) {
                 steps_.begin(index_, target_);
@@ -184,7 +184,9 @@ class Sequence final : public EngineAction {
     }
 
     bool isDone() const override { return done_; }
-    float getDuration() const override { return neverEnds_ ? -1.0f : static_cast<float>(total_); }
+    float getDuration() const override {
+        return neverEnds_ ? -1.0f : static_cast<float>(endOf(steps_.size() - 1));
+    }
     Action* clone() const override { return detail::autoreleased<Sequence>(steps_.cloneAll()); }
 
   private:
@@ -212,15 +214,15 @@ class Sequence final : public EngineAction {
         return end;
     }
 
-    // Packed: a frame over a crowd reads this and the current step's entry for every sprite.
-    uint32_t index_ = 0;                 // first: it fills the room the run counter leaves
+    // Packed: a frame over a crowd reads this and the current step's entry for every sprite,
+    // and writes the two clocks, which sit together.
+    uint32_t index_ = 0;  // first: it fills the room the run counter leaves
+    double elapsed_ = 0;
+    double stepElapsed_ = 0;             // how much time the current step has been handed
+    double boundary_ = 0;                // when the current step began
     [[no_unique_address]] Steps steps_;  // lets the flags after it use its last bytes
     bool neverEnds_ = false;
     bool done_ = false;
-    double total_ = 0;
-    double elapsed_ = 0;
-    double boundary_ = 0;     // when the current step began
-    double stepElapsed_ = 0;  // how much time the current step has been handed
 };
 
 class Spawn final : public EngineAction {
@@ -250,7 +252,7 @@ class Spawn final : public EngineAction {
         if (done_ || !target_) {
             return;
         }
-        const uint32_t run = getRun();
+        const uint16_t run = getRun();
         bool finished = true;
         for (size_t i = 0; i < steps_.size(); ++i) {
             if (!steps_.isRunning(i)) {
@@ -276,7 +278,7 @@ class Spawn final : public EngineAction {
             return;
         }
         const double time = static_cast<double>(t) * duration_;
-        const uint32_t run = getRun();
+        const uint16_t run = getRun();
         for (size_t i = 0; i < steps_.size(); ++i) {
             if (!steps_.isRunning(i)) {
                 continue;
@@ -333,7 +335,7 @@ class Repeat final : public EngineAction {
             return;
         }
         addElapsed(&elapsed_, dt);
-        const uint32_t run = getRun();
+        const uint16_t run = getRun();
         const double length = innerLength_;
         for (;;) {
             const double local = std::max(0.0, elapsed_ - boundary_);
@@ -366,7 +368,7 @@ class Repeat final : public EngineAction {
         }
         const double time = static_cast<double>(t) * times_;
         const int pass = std::clamp(static_cast<int>(std::floor(time)), 0, times_ - 1);
-        const uint32_t run = getRun();
+        const uint16_t run = getRun();
         if (!running_) {
             begin();
         }

@@ -30,12 +30,13 @@ class EngineAction : public Action {
     void stop() override;
 
   protected:
-    // Only ever compared with itself around one call, so wrapping round is harmless; 32 bits
-    // leave the room after it to the timed actions' own fields.
-    uint32_t getRun() const { return run_; }
+    // Only ever compared with itself around one call (a step that stopped or restarted its own
+    // action at least once moved it on), so wrapping round is harmless; 16 bits leave the rest of
+    // the word to the timed actions' own fields, and a timed action fits 40 bytes.
+    uint16_t getRun() const { return run_; }
 
   private:
-    uint32_t run_ = 0;
+    uint16_t run_ = 0;
 };
 
 // An action of a fixed length whose state follows its elapsed time: update(t) with
@@ -51,9 +52,9 @@ class TimedAction : public EngineAction {
     explicit TimedAction(float duration) : duration_(duration) {}
 
   private:
+    bool done_ = false;  // first: it fills the room the run counter leaves
     float duration_;
     double elapsed_ = 0;
-    bool done_ = false;
 };
 
 // An action of no length that acts once, when its time reaches 1.
