@@ -81,6 +81,11 @@ def values(program, benchmark, figure):
         return [seconds(e, "cpu_time") for e in entries]
     if figure == "wall":
         return [seconds(e, "real_time") for e in entries]
+    if figure.startswith("ratio:"):
+        # ratio:BASE:COUNTER, this benchmark's counter over BASE's, run by run.
+        _, base, name = figure.split(":", 2)
+        pairs = zip(entries, runs.get((program, base), []))
+        return [a[name] / b[name] for a, b in pairs if name in a and b.get(name)]
     name = figure.split(":", 1)[1]
     return [e[name] for e in entries if name in e]
 
