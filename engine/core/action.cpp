@@ -2,138 +2,33 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
-#include <iterator>
-#include <new>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "engine/base/block_pool.h"
 #include "engine/base/log.h"
 #include "engine/core/node.h"
 
 namespace ke {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOrdinaryHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOrdinaryHeap = true;
-#else
-constexpr bool kOrdinaryHeap = false;
-#endif
-#else
-constexpr bool kOrdinaryHeap = false;
-#endif
-
-// Sizes are rounded up to the grain; anything larger than kLargest comes from the heap.
-constexpr size_t kGrain = 8;
-constexpr size_t kLargest = 256;
-// The first block serves a screen's few hundred actions. A crowd needs more, and a frame then
-// walks tens of megabytes of actions: the further blocks are 2 MB, aligned, and offered to the
-// kernel for huge pages, so that walking them costs a page-table lookup per 2 MB rather than per
-// 4 kB (dearer still in a virtual machine).
-constexpr size_t kFirstBlockBytes = 256 * 1024;
-constexpr size_t kBlockBytes = 2 * 1024 * 1024;
-
-struct Block {
-    std::byte* bytes;
-    size_t size;
-};
-
-Block newBlock(bool first) {
-    if (first) {
-        return {static_cast<std::byte*>(std::malloc(kFirstBlockBytes)), kFirstBlockBytes};
-    }
-    void* bytes = std::aligned_alloc(kBlockBytes, kBlockBytes);
-#if defined(__linux__)
-    if (bytes) {
-        madvise(bytes, kBlockBytes, MADV_HUGEPAGE);  // a hint: without huge pages all still works
-    }
-#endif
-    return {static_cast<std::byte*>(bytes), kBlockBytes};
-}
-
-struct Pool {
-    std::vector<Block> blocks;                // never given back: the pool lives as long as the game
-    size_t block = 0;                         // the block being filled
-    size_t used = 0;                          // bytes of it handed out
-    void* freed[kLargest / kGrain + 1] = {};  // per size, blocks freed, each pointing to the next
-    size_t live = 0;
-
-    void* take(size_t size) {
-        if (blocks.empty() || used + size > blocks[block].size) {
-            if (!blocks.empty()) {
-                ++block;
-            }
-            if (block == blocks.size()) {
-                const Block fresh = newBlock(blocks.empty());
-                if (!fresh.bytes) {
-                    throw std::bad_alloc();
-                }
-                blocks.push_back(fresh);
-            }
-            used = 0;
-        }
-        void* p = blocks[block].bytes + used;
-        used += size;
-        return p;
-    }
-    void startAfresh() {
-        std::fill(std::begin(freed), std::end(freed), nullptr);
-        block = 0;
-        used = 0;
-    }
-};
-
-Pool& pool() {
+BlockPool& pool() {
     // Never destroyed: actions released during static destruction still come back to it.
-    static Pool* const kPool = new Pool();
+    static BlockPool* const kPool = new BlockPool(256);
     return *kPool;
-}
-
-size_t grainsOf(size_t bytes) {
-    return std::max<size_t>(1, (bytes + kGrain - 1) / kGrain);
 }
 
 }  // namespace
 
 void* ActionMemory::allocate(size_t bytes) {
-    if (kOrdinaryHeap || bytes > kLargest) {
-        return ::operator new(bytes);
-    }
-    const size_t grains = grainsOf(bytes);
-    Pool& p = pool();
-    ++p.live;
-    if (void* reused = p.freed[grains]) {
-        p.freed[grains] = *static_cast<void**>(reused);
-        return reused;
-    }
-    return p.take(grains * kGrain);
+    return pool().allocate(bytes);
 }
 
-void ActionMemory::free(void* ptr, size_t bytes) {
-    if (!ptr) {
-        return;
-    }
-    if (kOrdinaryHeap || bytes > kLargest) {
-        ::operator delete(ptr);
-        return;
-    }
-    const size_t grains = grainsOf(bytes);
-    Pool& p = pool();
-    *static_cast<void**>(ptr) = p.freed[grains];
-    p.freed[grains] = ptr;
-    if (--p.live == 0) {
-        p.startAfresh();
-    }
+void ActionMemory::free(void* p, size_t bytes) {
+    pool().free(p, bytes);
 }
 
 bool ActionMemory::isPooled() {
-    return !kOrdinaryHeap;
+    return BlockPool::isPooled();
 }
 
 void* Action::operator new(size_t bytes) {

@@ -43,12 +43,8 @@ class Action : public Ref {
     Node* target_ = nullptr;  // not retained: the action manager ties the action to its node
 };
 
-// Where actions and their step lists live. A crowd's actions are made one sprite after another
-// and a frame steps them in the same order, so they are laid out in that order, packed with no
-// bookkeeping between them; a block freed is reused by the next of its size. Once every action
-// is gone (a screen replaced by the next) the memory is laid out afresh from its start, so a
-// heap used by earlier screens does not scatter the next screen's actions. Main thread only.
-// (The sanitizer builds use the ordinary heap, so that a use after free is still found.)
+// Where actions and their step lists live: a block pool of their own (engine/base/block_pool.h),
+// so that a crowd's actions lie in the order they were made and a frame reads them as a stream.
 class ActionMemory {
   public:
     static void* allocate(size_t bytes);

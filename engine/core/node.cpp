@@ -8,6 +8,7 @@
 
 #include <re2/re2.h>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/log.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
@@ -78,8 +79,8 @@ std::string literalPrefix(const std::string& expression) {
 // bytes and bytes beyond ASCII (which the reference reading compares as signed), collating
 // elements, equivalence classes, a range that ends in a class, character classes other than the
 // twelve standard ones, braces that are not a bound (plain characters to RE2, a fault to POSIX),
-// bounds with leading zeros or above RE2's 1000, and a repeat right after '^' or '$'. Such expressions are rare and keep the
-// reference reading.
+// bounds with leading zeros or above RE2's 1000, and a repeat right after '^' or '$'. Such expressions are
+// rare and keep the reference reading.
 bool readsTheSameInRe2(std::string_view expression) {
     if (std::any_of(expression.begin(), expression.end(), [](char c) { return c == '\0' || (c & 0x80); }) ||
         expression.find('\\') != std::string_view::npos || expression.find("[.") != std::string_view::npos ||
@@ -285,6 +286,24 @@ std::vector<RefPtr<Node>> retainedCopy(const std::vector<Node*>& nodes) {
 }
 
 }  // namespace
+
+namespace {
+
+BlockPool& nodeMemory() {
+    // Never destroyed: nodes released during static destruction still come back to it.
+    static BlockPool* const kPool = new BlockPool(512);
+    return *kPool;
+}
+
+}  // namespace
+
+void* Node::operator new(size_t bytes) {
+    return nodeMemory().allocate(bytes);
+}
+
+void Node::operator delete(void* p, size_t bytes) {
+    nodeMemory().free(p, bytes);
+}
 
 Node::Node() = default;
 

@@ -18,6 +18,11 @@ class Node : public Ref {
   public:
     static constexpr int kInvalidTag = -1;
 
+    // Nodes live in a block pool of their own (engine/base/block_pool.h): a crowd's sprites lie
+    // one after another in the order they were made, however much earlier screens used the heap.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p, size_t bytes);
+
     static Node* create();  // autoreleased
     virtual bool init() { return true; }
     ~Node() override;
