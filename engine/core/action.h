@@ -53,18 +53,6 @@ class ActionMemory {
     static bool isPooled();
 };
 
-// For a composite's list of steps, next to the composite itself.
-template <typename T>
-struct ActionMemoryAllocator {
-    using value_type = T;
-    ActionMemoryAllocator() = default;
-    template <typename U>
-    ActionMemoryAllocator(const ActionMemoryAllocator<U>&) {}  // NOLINT: as the standard asks
-    T* allocate(size_t n) { return static_cast<T*>(ActionMemory::allocate(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { ActionMemory::free(p, n * sizeof(T)); }
-    bool operator==(const ActionMemoryAllocator&) const { return true; }
-};
-
 // Every running action of every node. Actions of a node off the stage are paused. A node's
 // actions step in the order they were run; an action run during a frame's steps takes its first
 // step in the next frame. By tag means the first running action of the node with that tag.

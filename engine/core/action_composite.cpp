@@ -149,7 +149,7 @@ class Sequence final : public EngineAction {
         if (neverEnds_ || !target_) {
             return;
         }
-        const double time = static_cast<double>(t) * endOf(steps_.size() - 1);
+        const double time = static_cast<double>(t) * total();
         double start = 0;
         const size_t k = locate(time, &start);
         const uint16_t run = getRun();
@@ -184,9 +184,7 @@ class Sequence final : public EngineAction {
     }
 
     bool isDone() const override { return done_; }
-    float getDuration() const override {
-        return neverEnds_ ? -1.0f : static_cast<float>(endOf(steps_.size() - 1));
-    }
+    float getDuration() const override { return neverEnds_ ? -1.0f : static_cast<float>(total()); }
     Action* clone() const override { return detail::autoreleased<Sequence>(steps_.cloneAll()); }
 
   private:
@@ -205,11 +203,11 @@ class Sequence final : public EngineAction {
         *start = end;
         return steps_.size() - 1;
     }
-    // When step i ends, counted from the start of the first step.
-    double endOf(size_t i) const {
+    // How long the steps take one after another, added up in order.
+    double total() const {
         double end = 0;
-        for (size_t j = 0; j <= i; ++j) {
-            end += steps_.length(j);
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            end += steps_.length(i);
         }
         return end;
     }

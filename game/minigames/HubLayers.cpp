@@ -1,5 +1,6 @@
 #include "game/minigames/HubLayers.h"
 
+#include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/core/node.h"
 #include "game/minigames/MiniGameCountingLayer.h"
@@ -41,6 +42,21 @@ void removeLayer(ke::Node* game, int tag) {
     }
     ke::RefPtr<ke::Node>(layer).autorelease();
     game->removeChild(layer, true);
+}
+
+void addBoard(ke::Node* game, TovikDelegator* delegator, int tag, int z, std::initializer_list<BoardRow> rows,
+              const char* leaderboard, int score) {
+    ScoreBoardLayer* board = ScoreBoardLayer::create(delegator);
+    if (!board) {
+        ke::log("score board layer load failed.");
+        return;
+    }
+    board->setTag(tag);
+    for (const BoardRow& row : rows) {
+        board->addElement(row.frame, row.value);
+    }
+    board->setBoardInfo(leaderboard, score);
+    game->addChild(board, z);
 }
 
 void answerReport(ke::Node* game, int tag, const OverlayTags& tags,

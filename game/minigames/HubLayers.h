@@ -2,6 +2,7 @@
 // The overlays every mini game lays over itself on its way to play: the tutorial until the player
 // has once skipped it, the countdown, and their removal when they report.
 #include <functional>
+#include <initializer_list>
 
 class TovikDelegator;
 
@@ -21,6 +22,16 @@ bool addCountdown(ke::Node* game, TovikDelegator* delegator, int tag);
 // Removes the overlay tagged tag from game. It lives on to the end of the frame, since it may be
 // the one reporting.
 void removeLayer(ke::Node* game, int tag);
+
+// One row of the results board: the frame of its label and its number.
+struct BoardRow {
+    const char* frame;
+    int value;
+};
+// Lays the results board over game at z, tagged tag, with its rows in order and the leaderboard
+// and score it reports. Logs and lays nothing when the board cannot be made.
+void addBoard(ke::Node* game, TovikDelegator* delegator, int tag, int z, std::initializer_list<BoardRow> rows,
+              const char* leaderboard, int score);
 
 // The tags a game gives its own overlays.
 struct OverlayTags {

@@ -17,7 +17,6 @@
 #include "game/minigames/KillFeed.h"
 #include "game/minigames/MiniGameFiveEnemy.h"
 #include "game/minigames/MiniGameRandom.h"
-#include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 
 namespace {
@@ -621,15 +620,7 @@ void MiniGameFive::gameOver() {
     isGameOver = true;
     closeSniperScoper();
     unscheduleAllCallbacks();
-    ScoreBoardLayer* board = ScoreBoardLayer::create(this);
-    if (!board) {
-        ke::log("score board layer load failed.");
-        return;
-    }
-    board->setTag(kBoardTag);
-    board->addElement(kFrameRowKills, kills);
-    board->addElement(kFrameRowHeadShots, headShots);
-    board->addElement(kFrameRowScore, score);
-    board->setBoardInfo(kLeaderboardId, score);
-    addChild(board, 1000);
+    hub::addBoard(this, this, kBoardTag, 1000,
+                  {{kFrameRowKills, kills}, {kFrameRowHeadShots, headShots}, {kFrameRowScore, score}},
+                  kLeaderboardId, score);
 }

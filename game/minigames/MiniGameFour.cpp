@@ -18,7 +18,6 @@
 #include "game/minigames/HubLayers.h"
 #include "game/minigames/KillFeed.h"
 #include "game/minigames/MiniGameRandom.h"
-#include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 
 namespace {
@@ -530,17 +529,9 @@ void MiniGameFour::enemyAttackMsgCall() {
 void MiniGameFour::gameOver() {
     isGameOver = true;
     unscheduleAllCallbacks();
-    ScoreBoardLayer* board = ScoreBoardLayer::create(this);
-    if (!board) {
-        ke::log("score board layer load failed.");
-        return;
-    }
-    board->setTag(kBoardTag);
-    board->addElement(kFrameRowKills, kills);
-    board->addElement(kFrameRowHeadShots, headShots);
-    board->addElement(kFrameRowScore, score);
-    board->setBoardInfo(kLeaderboardId, score);
-    addChild(board, kBoardZ);
+    hub::addBoard(this, this, kBoardTag, kBoardZ,
+                  {{kFrameRowKills, kills}, {kFrameRowHeadShots, headShots}, {kFrameRowScore, score}},
+                  kLeaderboardId, score);
 }
 
 void MiniGameFour::showBullets() {

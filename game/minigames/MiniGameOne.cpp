@@ -17,7 +17,6 @@
 #include "engine/ui/widgets.h"
 #include "game/minigames/HubLayers.h"
 #include "game/minigames/MiniGameRandom.h"
-#include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 
 namespace {
@@ -537,15 +536,7 @@ void MiniGameOne::notifyReload() {
 void MiniGameOne::gameOver() {
     isGameOver = true;
     unscheduleAllCallbacks();
-    ScoreBoardLayer* board = ScoreBoardLayer::create(this);
-    if (!board) {
-        ke::log("score board layer load failed.");
-        return;
-    }
-    board->setTag(kBoardTag);
-    board->addElement(kFrameRowKills, kills);
-    board->addElement(kFrameRowChain, bestChain);
-    board->addElement(kFrameRowScore, score);
-    board->setBoardInfo(kLeaderboardId, score);
-    addChild(board);
+    hub::addBoard(this, this, kBoardTag, 0,
+                  {{kFrameRowKills, kills}, {kFrameRowChain, bestChain}, {kFrameRowScore, score}},
+                  kLeaderboardId, score);
 }

@@ -16,7 +16,6 @@
 #include "engine/ui/timeline.h"
 #include "game/minigames/HubLayers.h"
 #include "game/minigames/MiniGameRandom.h"
-#include "game/results/ScoreBoardLayer.h"
 #include "game/services/TovikManager.h"
 
 namespace {
@@ -430,15 +429,7 @@ void MiniGameTwo::notifyReload() {
 void MiniGameTwo::gameOver() {
     isGameOver = true;
     unscheduleAllCallbacks();
-    ScoreBoardLayer* board = ScoreBoardLayer::create(this);
-    if (!board) {
-        ke::log("score board layer load failed.");
-        return;
-    }
-    board->setTag(kBoardTag);
-    board->addElement(kFrameRowHits, hits);
-    board->addElement(kFrameRowNiceShots, niceShots);
-    board->addElement(kFrameRowScore, score);
-    board->setBoardInfo(kLeaderboardId, score);
-    addChild(board);
+    hub::addBoard(this, this, kBoardTag, 0,
+                  {{kFrameRowHits, hits}, {kFrameRowNiceShots, niceShots}, {kFrameRowScore, score}},
+                  kLeaderboardId, score);
 }
