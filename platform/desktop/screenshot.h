@@ -9,7 +9,7 @@
 
 #include "engine/base/geometry.h"
 #include "platform/desktop/png_writer.h"
-#include "platform/desktop/sdl_renderer.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace desktop {
 

@@ -9,8 +9,8 @@
 #include "game/services/TovikManager.h"
 #include "game/shell/GameEntry.h"
 #include "platform/desktop/host.h"
-#include "platform/desktop/mixer_audio.h"
-#include "platform/desktop/window.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/window.h"
 
 namespace desktop {
 namespace {
