@@ -6,7 +6,7 @@
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 
-namespace desktop {
+namespace sdl {
 namespace {
 
 constexpr int kFrequency = 44100;
@@ -140,4 +140,4 @@ unsigned MixerAudio::playEffect(const std::string& path, float pitch, float pan,
     return static_cast<unsigned>(channel) + 1;
 }
 
-}  // namespace desktop
+}  // namespace sdl

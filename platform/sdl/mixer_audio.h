@@ -11,7 +11,7 @@
 
 #include "engine/services/audio.h"
 
-namespace desktop {
+namespace sdl {
 
 class MixerAudio : public ke::AudioBackend {
   public:
@@ -45,4 +45,4 @@ class MixerAudio : public ke::AudioBackend {
     Observer observer_;
 };
 
-}  // namespace desktop
+}  // namespace sdl

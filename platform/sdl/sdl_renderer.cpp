@@ -12,7 +12,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 
-namespace desktop {
+namespace sdl {
 namespace {
 
 // Text is rendered once at its size on the frame; a label scaled by an action stretches that.
@@ -612,4 +612,4 @@ void SdlRenderer::drawText(const ke::TextDraw& draw) {
     }
 }
 
-}  // namespace desktop
+}  // namespace sdl

@@ -23,7 +23,7 @@
 
 #include "engine/core/renderer.h"
 
-namespace desktop {
+namespace sdl {
 
 class SdlRenderer : public ke::Renderer {
   public:
@@ -111,4 +111,4 @@ class SdlRenderer : public ke::Renderer {
     std::unordered_map<std::string, TextLine> lines_;
 };
 
-}  // namespace desktop
+}  // namespace sdl

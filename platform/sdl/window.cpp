@@ -1,21 +1,9 @@
 #include "platform/sdl/window.h"
 
-#include <cstdio>
-
 #include "engine/base/log.h"
 #include "engine/core/director.h"
-#include "platform/desktop/screenshot.h"
-#include "platform/desktop/transcript.h"
-#include "platform/sdl/sdl_renderer.h"
 
-namespace desktop {
-namespace {
-
-// After a stall (a window dragged, a slow disk) the frames carry on from now instead of racing
-// to catch up.
-constexpr double kMaxLagMs = 250;
-
-}  // namespace
+namespace sdl {
 
 WindowView* WindowView::create(const std::string& title, const ke::Size& size) {
     SDL_Window* window =
@@ -67,11 +55,11 @@ void WindowInput::goBackground() {
     }
     if (pressed_) {
         // A finger cannot stay down on a screen that went away.
-        touch(Command::Kind::kCancel, lastTouch_);
+        touch(Event::kCancel, lastTouch_);
         pressed_ = false;
     }
     background_ = true;
-    record(Command::Kind::kBackground);
+    tell(Event::kBackground);
     driver_.enterBackground();
 }
 
@@ -80,30 +68,27 @@ void WindowInput::goForeground() {
         return;
     }
     background_ = false;
-    record(Command::Kind::kForeground);
+    tell(Event::kForeground);
     driver_.enterForeground();
 }
 
-void WindowInput::record(Command::Kind kind, const ke::Vec2& at) {
-    if (recorder_) {
-        Command command;
-        command.kind = kind;
-        command.from = at;
-        recorder_->add(command);
+void WindowInput::tell(Event event, const ke::Vec2& at) {
+    if (observer_) {
+        observer_(event, at);
     }
 }
 
-// The touch goes to the game and, written down, into the recording.
-void WindowInput::touch(Command::Kind kind, const ke::Vec2& at) {
-    record(kind, at);
-    switch (kind) {
-        case Command::Kind::kPress:
+// The observer hears of the touch first, so a recording holds it before anything it leads to.
+void WindowInput::touch(Event event, const ke::Vec2& at) {
+    tell(event, at);
+    switch (event) {
+        case Event::kPress:
             driver_.touchBegan(at);
             break;
-        case Command::Kind::kMove:
+        case Event::kMove:
             driver_.touchMoved(at);
             break;
-        case Command::Kind::kRelease:
+        case Event::kRelease:
             driver_.touchEnded(at);
             break;
         default:
@@ -130,20 +115,20 @@ bool WindowInput::handle(const SDL_Event& event) {
             if (event.button.button == SDL_BUTTON_LEFT && !pressed_ && !background_) {
                 pressed_ = true;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                touch(Command::Kind::kPress, lastTouch_);
+                touch(Event::kPress, lastTouch_);
             }
             return true;
         case SDL_MOUSEMOTION:
             if (pressed_) {
                 lastTouch_ = toDesign(event.motion.x, event.motion.y);
-                touch(Command::Kind::kMove, lastTouch_);
+                touch(Event::kMove, lastTouch_);
             }
             return true;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
                 pressed_ = false;
                 lastTouch_ = toDesign(event.button.x, event.button.y);
-                touch(Command::Kind::kRelease, lastTouch_);
+                touch(Event::kRelease, lastTouch_);
             }
             return true;
         default:
@@ -151,60 +136,4 @@ bool WindowInput::handle(const SDL_Event& event) {
     }
 }
 
-int runWindow(Transcript& transcript, const WindowRun& run) {
-    // Retained for the run: the window must outlive the renderer drawing into it.
-    const ke::RefPtr<WindowView> view(dynamic_cast<WindowView*>(ke::Director::get().getView()));
-    if (!view) {
-        std::fprintf(stderr, "kestrine: the game has no window to play in\n");
-        return 1;
-    }
-    ke::AppDriver driver;
-    WindowInput input(driver, view->getWindow());
-    input.setRecorder(run.recorder);
-    SdlRenderer renderer(view->getRenderer());
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
-    const double startMs = nowMs();
-    double nextMs = startMs;
-    bool quit = false;
-    while (!quit) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            quit = !input.handle(event) || quit;
-        }
-        if (quit || (run.seconds && nowMs() - startMs >= *run.seconds * 1000.0)) {
-            break;
-        }
-        driver.stepFrame();
-        if (run.recorder) {
-            run.recorder->frame();
-        }
-        if (!input.isBackground()) {
-            ke::Director::get().render(renderer);
-            SDL_RenderPresent(view->getRenderer());
-        }
-        nextMs += static_cast<double>(ke::Director::get().getAnimationInterval()) * 1000.0;
-        const double now = nowMs();
-        if (nextMs > now) {
-            SDL_Delay(static_cast<Uint32>(nextMs - now));
-        } else if (now - nextMs > kMaxLagMs) {
-            nextMs = now;
-        }
-    }
-
-    if (run.recorder) {
-        run.recorder->finish();
-    }
-    if (!run.shotPath.empty()) {
-        ke::Director::get().render(renderer);
-        std::string fault;
-        if (!saveRendererPng(view->getRenderer(), run.shotPath, &fault)) {
-            std::fprintf(stderr, "kestrine: cannot write %s: %s\n", run.shotPath.c_str(), fault.c_str());
-            return 1;
-        }
-        transcript.add("shot", run.shotPath);
-    }
-    return 0;
-}
-
-}  // namespace desktop
+}  // namespace sdl

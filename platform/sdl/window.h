@@ -1,21 +1,19 @@
 #pragma once
-// The game in a real window: SDL draws each frame, the mouse is the single touch, frames come at
-// the animation interval in real time, closing the window quits, and minimising it sends the game
-// to the background until it is restored.
+// The game in a real SDL window, as every SDL host has it: the window with its renderer, and what
+// the window's events mean to the game (the mouse is the single touch, closing the window quits,
+// minimising it sends the game to the background until it is restored). How frames are paced is
+// the host's own.
 #include <SDL.h>
 
-#include <optional>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/base/geometry.h"
 #include "engine/core/app_driver.h"
 #include "engine/core/application.h"
-#include "platform/desktop/recorder.h"
-#include "platform/desktop/script.h"
 
-namespace desktop {
-
-class Transcript;
+namespace sdl {
 
 // The view the game gets when it asks for a window: an SDL window with its renderer.
 class WindowView : public ke::View {
@@ -38,13 +36,18 @@ class WindowView : public ke::View {
 // and restoring brings it back, closing quits.
 class WindowInput {
   public:
+    // What the input did to the game, in the order it did it (the touch in design points).
+    enum class Event { kPress, kMove, kRelease, kCancel, kBackground, kForeground };
+    // Told of each one before the game gets it, so that a recording of the play replays it.
+    using Observer = std::function<void(Event event, const ke::Vec2& at)>;
+
     // window gives the size the mouse is measured in; null: the frame's own size.
     WindowInput(ke::AppDriver& driver, SDL_Window* window);
 
     // False when the event asks the game to quit.
     bool handle(const SDL_Event& event);
-    // Every touch and every trip to the background from now on is also written there (null: none).
-    void setRecorder(Recorder* recorder) { recorder_ = recorder; }
+    // Told of every touch and every trip to the background from now on (empty: nobody).
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
     bool isBackground() const { return background_; }
 
   private:
@@ -52,25 +55,15 @@ class WindowInput {
     ke::Vec2 toDesign(int x, int y) const;
     void goBackground();
     void goForeground();
-    void touch(Command::Kind kind, const ke::Vec2& at);
-    void record(Command::Kind kind, const ke::Vec2& at = {});
+    void touch(Event event, const ke::Vec2& at);
+    void tell(Event event, const ke::Vec2& at = {});
 
     ke::AppDriver& driver_;
     SDL_Window* window_;
     bool pressed_ = false;
     ke::Vec2 lastTouch_;
     bool background_ = false;
-    Recorder* recorder_ = nullptr;
+    Observer observer_;
 };
 
-struct WindowRun {
-    std::optional<double> seconds;  // real seconds to run; empty: until the window is closed
-    std::string shotPath;           // empty: no screenshot; else the last frame is saved there
-    Recorder* recorder = nullptr;   // writes what the player did, frame by frame (null: nothing)
-};
-
-// Plays the launched game in its window, driving it as a phone does: frames at the animation
-// interval in real time, the mouse as the touch. Returns the program's exit status.
-int runWindow(Transcript& transcript, const WindowRun& run);
-
-}  // namespace desktop
+}  // namespace sdl

@@ -359,7 +359,7 @@ TEST_F(Drawing, ANewSceneLetsGoOfThePicturesItDoesNotDraw) {
         const auto* first = static_cast<const uint8_t*>(s->pixels);
         return std::vector<uint8_t>(first, first + static_cast<size_t>(s->pitch) * s->h);
     };
-    SdlRenderer& renderer = camera_->getRenderer();
+    sdl::SdlRenderer& renderer = camera_->getRenderer();
     ke::Director& director = ke::Director::get();
     ke::LogCapture log;
 

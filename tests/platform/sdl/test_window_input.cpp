@@ -21,9 +21,10 @@
 #include "game/assembly/AssembleLayer.h"
 #include "platform/desktop/recorder.h"
 #include "platform/desktop/script.h"
+#include "platform/desktop/window_run.h"
 #include "platform/sdl/window.h"
 
-namespace desktop {
+namespace sdl {
 namespace {
 
 class RecordingApplication : public ke::Application {
@@ -127,9 +128,9 @@ TEST_F(WindowInputTest, ARecordingReadsBackAsTheSameTouchesOnTheSameFrames) {
     const std::string path = pattern;
     std::string fault;
     {
-        std::unique_ptr<Recorder> recorder = Recorder::open(path, "a test", 77, &fault);
+        std::unique_ptr<desktop::Recorder> recorder = desktop::Recorder::open(path, "a test", 77, &fault);
         ASSERT_TRUE(recorder) << fault;
-        input.setRecorder(recorder.get());
+        input.setObserver(desktop::recordInto(recorder.get()));
         recorder->frame();
         recorder->frame();
         input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700));
@@ -160,7 +161,7 @@ TEST_F(WindowInputTest, ARecordingReadsBackAsTheSameTouchesOnTheSameFrames) {
               "press 512 384\n"
               "release 512 384\n"
               "frames 1\n");
-    const ParsedScript parsed = parseScript(text.str(), path);
+    const desktop::ParsedScript parsed = desktop::parseScript(text.str(), path);
     ASSERT_TRUE(parsed.script) << parsed.error.message;
     EXPECT_EQ(parsed.script->seed, 77.0);
     EXPECT_EQ(parsed.script->commands.size(), 11u);
@@ -205,4 +206,4 @@ TEST_F(WindowInputTest, ClosingTheWindowQuits) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace sdl
