@@ -102,6 +102,7 @@ bool AssembleScene::init() {
         panel->setAnchorPoint({0.5f, 1.0f});
         panel->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height));
         addChild(panel, kHeaderZOrder);
+        topPanel = panel;
     }
     TovikButton* back = TovikButton::create(kFrameBack, this);
     back->setTag(kBackTag);
