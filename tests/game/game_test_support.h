@@ -179,15 +179,9 @@ struct FrameShape {
     ke::Size frame;
 };
 inline constexpr FrameShape kFrameShapes[] = {
-    {"4:3", {1024, 768}},
-    {"16:9", {1920, 1080}},
-    {"19.5:9", {2340, 1080}},
-    {"20:9", {2400, 1080}},
-    {"2532x1170", {2532, 1170}},
-    {"portrait 3:4", {768, 1024}},
-    {"portrait 9:16", {1080, 1920}},
-    {"portrait 9:19.5", {1080, 2340}},
-    {"portrait 9:20", {1080, 2400}},
+    {"4:3", {1024, 768}},           {"16:9", {1920, 1080}},         {"19.5:9", {2340, 1080}},
+    {"20:9", {2400, 1080}},         {"2532x1170", {2532, 1170}},    {"portrait 3:4", {768, 1024}},
+    {"portrait 9:16", {1080, 1920}}, {"portrait 9:19.5", {1080, 2340}}, {"portrait 9:20", {1080, 2400}},
 };
 
 // Fits the design to the frame as the game's application does at launch; the visible size it gives.
