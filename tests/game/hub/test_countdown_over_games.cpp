@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -18,24 +19,19 @@
 
 namespace {
 
+// The stored key that says the game's tutorial was skipped once.
 template <class Game>
-struct TutorialKey;
-template <>
-struct TutorialKey<MiniGameOne> {
-    static constexpr const char* value = "Tutorial_MG1";
-};
-template <>
-struct TutorialKey<MiniGameTwo> {
-    static constexpr const char* value = "Tutorial_MG2";
-};
-template <>
-struct TutorialKey<MiniGameFour> {
-    static constexpr const char* value = "Tutorial_MG4";
-};
-template <>
-struct TutorialKey<MiniGameFive> {
-    static constexpr const char* value = "Tutorial_MG5";
-};
+constexpr const char* tutorialKey() {
+    if constexpr (std::is_same_v<Game, MiniGameOne>) {
+        return "Tutorial_MG1";
+    } else if constexpr (std::is_same_v<Game, MiniGameTwo>) {
+        return "Tutorial_MG2";
+    } else if constexpr (std::is_same_v<Game, MiniGameFour>) {
+        return "Tutorial_MG4";
+    } else {
+        return "Tutorial_MG5";
+    }
+}
 
 // What a frame draws, in order: the texts by what they say, everything else as "picture" or "rect".
 class DrawingOrder : public ke::Renderer {
@@ -56,12 +52,12 @@ class DrawingOrder : public ke::Renderer {
 template <class Game>
 class CountdownOverGameTest : public MiniGameTest<Game> {
   protected:
-    CountdownOverGameTest() : MiniGameTest<Game>(TutorialKey<Game>::value) {}
+    CountdownOverGameTest() : MiniGameTest<Game>(tutorialKey<Game>()) {}
 
     // Opens the game with its tutorial skipped once: the countdown comes at once.
     Game* openCounting(const gametest::FrameShape& shape) {
         gametest::fitFrame(shape);
-        TovikManager::getInstance()->setBoolForKey(TutorialKey<Game>::value, true);
+        TovikManager::getInstance()->setBoolForKey(tutorialKey<Game>(), true);
         Game* game = this->open();
         this->harness.frames(1);
         return game;
@@ -71,7 +67,7 @@ class CountdownOverGameTest : public MiniGameTest<Game> {
 struct GameNames {
     template <class Game>
     static std::string GetName(int) {
-        return TutorialKey<Game>::value;
+        return tutorialKey<Game>();
     }
 };
 using Games = ::testing::Types<MiniGameOne, MiniGameTwo, MiniGameFour, MiniGameFive>;
