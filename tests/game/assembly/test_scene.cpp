@@ -85,6 +85,19 @@ TEST_F(WorkbenchTest, EquipLeadsThroughThePreviewAndEveryStepToTheEndWindow) {
     EXPECT_EQ(countEffect("sound/sound22.wav"), 7) << "one fit for each of the rifle's seven parts";
 }
 
+// A node's box on the screen.
+ke::Rect worldBox(const ke::Node* node) {
+    const ke::Vec2 corner = node->convertToWorldSpace(ke::Vec2(0, 0));
+    const ke::Vec2 far =
+        node->convertToWorldSpace(ke::Vec2(node->getContentSize().width, node->getContentSize().height));
+    return ke::Rect(corner.x, corner.y, far.x - corner.x, far.y - corner.y);
+}
+
+bool inside(const ke::Rect& inner, const ke::Rect& outer) {
+    return inner.getMinX() >= outer.getMinX() - 1e-3f && inner.getMaxX() <= outer.getMaxX() + 1e-3f &&
+           inner.getMinY() >= outer.getMinY() - 1e-3f && inner.getMaxY() <= outer.getMaxY() + 1e-3f;
+}
+
 // Counts, on the workbench, the step layers and previews it holds and the "STEP DONE" banners
 // that show.
 struct OnTheBench {
@@ -297,10 +310,29 @@ TEST_F(WorkbenchTest, TheWorkbenchFitsEveryFrameShape) {
             EXPECT_LE(box.getMaxX(), visible.width) << line->getString();
             lowestGuide = std::min(lowestGuide, box.getMinY());
         }
-        ke::Node* outlines = step()->getSceneRoot()->getChildByName("node_dest");
-        ASSERT_NE(outlines, nullptr);
-        for (const ke::Node* outline : outlines->getChildren()) {
-            EXPECT_LT(step()->getExpandBoundingBox(outline).getMaxY(), lowestGuide) << outline->getName();
+        // In every step the loose parts lie inside the tray, and the tray inside the screen.
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE("step " + std::to_string(k));
+            AssembleLayer* current = step();
+            ASSERT_NE(current, nullptr);
+            ke::Node* outlines = current->getSceneRoot()->getChildByName("node_dest");
+            ASSERT_NE(outlines, nullptr);
+            for (const ke::Node* outline : outlines->getChildren()) {
+                EXPECT_LT(current->getExpandBoundingBox(outline).getMaxY(), lowestGuide)
+                    << outline->getName();
+            }
+            const ke::Node* trayNode = current->getSceneRoot()->getChildByName("sprite_tray");
+            ASSERT_NE(trayNode, nullptr);
+            const ke::Rect tray = worldBox(trayNode);
+            EXPECT_TRUE(inside(tray, ke::Rect(0, 0, visible.width, visible.height)));
+            for (const ke::RefPtr<ke::Sprite>& part : current->getParts()) {
+                EXPECT_TRUE(inside(worldBox(part.get()), tray)) << part->getName();
+            }
+            solve(current);
+            harness.seconds(2);
+            if (k < 3) {
+                harness.seconds(0.6);
+            }
         }
     }
 }
