@@ -131,13 +131,29 @@ void MiniGameFiveEnemy::countAction(const char* hitEvent, const char* missEvent)
 }
 
 void MiniGameFiveEnemy::attackEndCall() {
+    if (fallsInstead()) {
+        return;
+    }
     countAction(kEventAttackHit, kEventAttackMiss);
     grenade();
 }
 
 void MiniGameFiveEnemy::grenadeEndCall() {
+    if (fallsInstead()) {
+        return;
+    }
     countAction(kEventGrenadeHit, kEventGrenadeMiss);
     attack();
+}
+
+bool MiniGameFiveEnemy::fallsInstead() {
+    // Hit in the frame its shot or throw ends, before its own update has seen the hit: the dead
+    // enemy's bullet or grenade must not reach the player.
+    if (hitFlag == kNotHit) {
+        return false;
+    }
+    die();
+    return true;
 }
 
 void MiniGameFiveEnemy::dieEndCall() {

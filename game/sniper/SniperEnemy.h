@@ -66,6 +66,8 @@ class MiniGameFiveEnemy : public ke::Sprite {
   private:
     // Posts the hit or the miss event of the action that has just ended.
     void countAction(const char* hitEvent, const char* missEvent);
+    // A hit enemy falls at once instead of letting its action land; false when not hit.
+    bool fallsInstead();
     void enterState(int next);
 
     int hitFlag = kNotHit;
