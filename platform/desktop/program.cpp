@@ -30,7 +30,7 @@
 #include "platform/desktop/script.h"
 #include "platform/desktop/session.h"
 #include "platform/desktop/transcript.h"
-#include "platform/desktop/window.h"
+#include "platform/desktop/window_run.h"
 
 #ifndef KE_HOST_JAR
 #define KE_HOST_JAR ""

@@ -9,8 +9,8 @@
 #include "game/services/TovikManager.h"
 #include "game/shell/GameEntry.h"
 #include "platform/desktop/host.h"
-#include "platform/desktop/mixer_audio.h"
-#include "platform/desktop/window.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/window.h"
 
 namespace desktop {
 namespace {
@@ -38,7 +38,7 @@ class FrameView : public ke::View {
 ke::View* makeView(const std::string& title, const ke::Rect& rect, float zoom) {
     const ke::Size size = gViewRequest.frameSize.value_or(rect.size);
     if (gViewRequest.window) {
-        return WindowView::create(title, size);
+        return sdl::WindowView::create(title, size);
     }
     return FrameView::create(title, size, zoom);
 }
@@ -107,7 +107,7 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
     std::unique_ptr<ke::AudioBackend> device;
     if (config.sound) {
         std::string fault;
-        if (auto mixer = MixerAudio::open(&fault)) {
+        if (auto mixer = sdl::MixerAudio::open(&fault)) {
             mixer->setObserver([this](const std::string& described) { transcript_.add("audio", described); });
             device = std::move(mixer);
         } else {
