@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -199,6 +200,41 @@ void SdlRenderer::releaseUndrawnPictures() {
     }
 }
 
+void SdlRenderer::makeTexture(SDL_Surface* decoded, Texture& texture) {
+    // A picture with no alpha channel at all is opaque without looking; one with an alpha channel
+    // (or a palette) is read as ARGB first, to see whether every pixel is opaque.
+    const SDL_PixelFormat* format = decoded->format;
+    const bool plain = format->Amask == 0 && !format->palette && !SDL_HasColorKey(decoded) &&
+                       (format->BytesPerPixel == 3 || format->BytesPerPixel == 4);
+    SDL_Surface* argb = plain ? nullptr : SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!plain && !argb) {
+        return;
+    }
+    texture.opaque = plain || allOpaque(argb);
+    // An opaque picture without an alpha channel is copied row by row, not blended. The pixels
+    // are converted straight into the texture's own memory: one copy of a large backdrop besides
+    // the decoded one, where a converted surface handed to SDL made three.
+    const SDL_Surface* source = argb ? argb : decoded;
+    const Uint32 into = texture.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    SDL_Texture* made = SDL_CreateTexture(renderer_, into, SDL_TEXTUREACCESS_STREAMING, source->w, source->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (made && SDL_LockTexture(made, nullptr, &pixels, &pitch) == 0) {
+        const bool converted = SDL_ConvertPixels(source->w, source->h, source->format->format, source->pixels,
+                                                 source->pitch, into, pixels, pitch) == 0;
+        SDL_UnlockTexture(made);
+        if (converted) {
+            texture.texture = std::exchange(made, nullptr);
+            texture.width = source->w;
+            texture.height = source->h;
+        }
+    }
+    if (made) {
+        SDL_DestroyTexture(made);
+    }
+    SDL_FreeSurface(argb);
+}
+
 const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
     if (const auto known = pictureNames_.find(name); known != pictureNames_.end()) {
         known->second->lastFrame = frame_;
@@ -219,23 +255,8 @@ const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
         } else if (SDL_Surface* decoded = IMG_Load(path.c_str()); !decoded) {
             ke::log("%s: cannot decode the picture (%s); not drawn", path.c_str(), IMG_GetError());
         } else {
-            SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+            makeTexture(decoded, texture);
             SDL_FreeSurface(decoded);
-            if (argb) {
-                texture.opaque = allOpaque(argb);
-                // An opaque picture without an alpha channel is copied row by row, not blended.
-                SDL_Surface* upload =
-                    texture.opaque ? SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB888, 0) : argb;
-                if (upload) {
-                    texture.texture = SDL_CreateTextureFromSurface(renderer_, upload);
-                    texture.width = upload->w;
-                    texture.height = upload->h;
-                }
-                if (upload && upload != argb) {
-                    SDL_FreeSurface(upload);
-                }
-                SDL_FreeSurface(argb);
-            }
             if (!texture.texture) {
                 ke::log("%s: cannot make a texture of the picture (%s); not drawn", path.c_str(),
                         SDL_GetError());
