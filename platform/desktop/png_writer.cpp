@@ -239,11 +239,8 @@ void ShotWriter::run() {
         waiting_.pop_front();
         busy_ = true;
         lock.unlock();
-        const std::vector<uint8_t> file =
-            encodePng(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
-        std::string fault;
-        const bool written = writeFile(picture.file, file, &fault);
-        // Shrunk for the contact sheet here too, off the game's thread.
+        // Shrunk for the contact sheet here too, off the game's thread, before the packing uses
+        // the pixels up.
         if (picture.sheet) {
             SDL_Surface* frame =
                 SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
@@ -251,6 +248,11 @@ void ShotWriter::run() {
             picture.sheet->add(frame, std::move(picture.label));
             SDL_FreeSurface(frame);
         }
+        // The copy is this thread's own: packed in place, no second frame's worth of rows.
+        const std::vector<uint8_t> file =
+            encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
+        std::string fault;
+        const bool written = writeFile(picture.file, file, &fault);
         lock.lock();
         if (!written) {
             faults_.push_back("cannot write " + picture.path + ": " + fault);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -72,14 +73,38 @@ Tint tintOf(const ke::Color4B& color) {
             (static_cast<uint32_t>(color.g) << 8) * alpha};
 }
 
-// One row of pixels; a loop of its own, the tint passed by value, so that the compiler keeps
-// everything in registers and uses the vector unit.
+// The same blend for one pixel.
+uint32_t blendPixel(uint32_t pixel, const Tint& tint) {
+    const uint32_t rb = (((pixel & 0x00FF00FFu) * tint.keep + tint.redBlue) >> 8) & 0x00FF00FFu;
+    const uint32_t g = (((pixel & 0x0000FF00u) * tint.keep + tint.green) >> 8) & 0x0000FF00u;
+    return (pixel & 0xFF000000u) | rb | g;
+}
+
+// One row of pixels. Four pixels at a time, each byte widened to a 16-bit lane: a channel's
+// product stays below 2^16, so the lanes give the very bytes of blendPixel with the vector
+// unit's 16-bit multiplications (a machine's plain vector unit has no 32-bit one). The fourth
+// byte is kept, multiplied by 256 and shifted back.
 void blendRow(uint32_t* row, int width, Tint tint) {
-    for (int x = 0; x < width; ++x) {
-        const uint32_t pixel = row[x];
-        const uint32_t rb = (((pixel & 0x00FF00FFu) * tint.keep + tint.redBlue) >> 8) & 0x00FF00FFu;
-        const uint32_t g = (((pixel & 0x0000FF00u) * tint.keep + tint.green) >> 8) & 0x0000FF00u;
-        row[x] = (pixel & 0xFF000000u) | rb | g;
+    using Bytes = uint8_t __attribute__((vector_size(8)));
+    using Lanes = uint16_t __attribute__((vector_size(16)));
+    const auto k = static_cast<uint16_t>(tint.keep);
+    const Lanes keep{k, k, k, 256, k, k, k, 256};
+    const auto b = static_cast<uint16_t>(tint.redBlue & 0xFFFFu);
+    const auto g = static_cast<uint16_t>(tint.green >> 8);
+    const auto r = static_cast<uint16_t>(tint.redBlue >> 16);
+    const Lanes add{b, g, r, 0, b, g, r, 0};
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Bytes half[2];
+        std::memcpy(half, row + x, sizeof half);
+        for (Bytes& pixels : half) {
+            const Lanes wide = __builtin_convertvector(pixels, Lanes);
+            pixels = __builtin_convertvector((wide * keep + add) >> 8, Bytes);
+        }
+        std::memcpy(row + x, half, sizeof half);
+    }
+    for (; x < width; ++x) {
+        row[x] = blendPixel(row[x], tint);
     }
 }
 
