@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kMostPerRow = 4;
 constexpr int kCellWidth = 400;  // wide enough to read a screen's buttons and texts
+// Tall enough for the tallest phone held upright (2532x1170 is 866); a frame taller still is
+// scaled down into the cell, so that a sliver of a frame cannot ask for a sheet of gigabytes.
+constexpr int kMostCellHeight = 1000;
 constexpr int kGap = 12;
 constexpr int kLabelHeight = 30;
 constexpr int kLabelPoints = 18;
@@ -36,10 +39,13 @@ struct DecompressorFree {
 // flat.
 constexpr int kPackLevel = 1;
 
-// The size a frame of width x height is shown at in its cell: the cell's width, the frame's shape.
+// The size a frame of width x height is shown at in its cell: the cell's width and the frame's
+// shape, scaled down further into a cell of the most height.
 SDL_Rect sizeInCell(int width, int height) {
-    const int h = kCellWidth * height / std::max(1, width);
-    const int w = std::min(kCellWidth, h * width / std::max(1, height));
+    const long long tall = static_cast<long long>(kCellWidth) * height / std::max(1, width);
+    const int h = static_cast<int>(std::min<long long>(tall, kMostCellHeight));
+    const int w = static_cast<int>(
+        std::min<long long>(kCellWidth, static_cast<long long>(h) * width / std::max(1, height)));
     return {0, 0, w, h};
 }
 

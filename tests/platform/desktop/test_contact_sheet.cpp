@@ -117,6 +117,21 @@ TEST_F(ContactSheetTest, CellsFollowTheTallestShapeAndEachPictureKeepsItsOwn) {
     SDL_FreeSurface(sheet);
 }
 
+// A frame far taller than wide would make its cell, and the sheet, gigabytes tall: the cell stops
+// at 1000 and the picture is scaled down into it, still whole and centred.
+TEST_F(ContactSheetTest, ASliverOfAFrameIsScaledIntoABoundedCell) {
+    const Colour red{200, 30, 30};
+    ContactSheet shots;
+    shoot(shots, "01-tall", red, 40, 8192);
+    SDL_Surface* sheet = written(shots);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->h, 12 + 1000 + 30 + 12);
+    // 40 x 8192 in a 1000-high cell is 4 pixels wide, at the centre; grey beside it.
+    EXPECT_EQ(at(sheet, 12 + 200, 12 + 500), red);
+    EXPECT_EQ(at(sheet, 12 + 190, 12 + 500), (Colour{16, 16, 16}));
+    SDL_FreeSurface(sheet);
+}
+
 TEST_F(ContactSheetTest, WithoutItsFontTheGridIsStillWritten) {
     ContactSheet shots;
     shoot(shots, "01-logo", {1, 2, 3});
