@@ -140,10 +140,13 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
 }
 
 Session::~Session() {
-    ke::JavaBridge::get().setObserver(nullptr);
+    // Whoever watched the calls may be gone; the transcript is not, and the host's lines for the
+    // calls the scenes make as they leave (the chooser hides its banner) still belong in it.
+    hostWatcher_ = nullptr;
     // The scenes go first: the application, the window and the audio they use go after them.
     ke::Director::get().reset();
     application_.reset();
+    ke::JavaBridge::get().setObserver(nullptr);
     ke::View::setWindowFactory(nullptr);
     ke::Audio::install(nullptr);
     ke::SettingsStore::get().close();

@@ -31,9 +31,9 @@ class ContactSheetTest : public ::testing::Test {
         SDL_Quit();
     }
 
-    // A 64 x 48 screenshot of one colour.
-    std::string shot(const std::string& name, Colour c) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGB888);
+    // A screenshot of one colour, 64 x 48 unless told.
+    std::string shot(const std::string& name, Colour c, int width = 64, int height = 48) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
         const std::string path = dir / name;
         IMG_SavePNG(s, path.c_str());
@@ -86,6 +86,25 @@ TEST_F(ContactSheetTest, EveryShotKeepsItsCellInOrderWithItsLabelUnderIt) {
         }
         EXPECT_GT(written, 50) << "cell " << cell.index;
     }
+    SDL_FreeSurface(sheet);
+}
+
+// A frame far taller than wide would make its cell, and the sheet, gigabytes tall: the cell stops
+// at 1000 and the picture is scaled down into it, still whole and centred.
+TEST_F(ContactSheetTest, ASliverOfAFrameIsScaledIntoABoundedCell) {
+    const Colour red{200, 30, 30};
+    std::string fault;
+    ASSERT_TRUE(
+        writeContactSheet({{shot("tall.png", red, 40, 8192), "01-tall"}}, kFont, dir / "sheet.png", &fault))
+        << fault;
+    SDL_Surface* loaded = IMG_Load((dir / "sheet.png").c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* sheet = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(sheet->h, 12 + 1000 + 30 + 12);
+    // 40 x 8192 in a 1000-high cell is 4 pixels wide, at the centre; grey beside it.
+    EXPECT_EQ(at(sheet, 12 + 200, 12 + 500), red);
+    EXPECT_EQ(at(sheet, 12 + 190, 12 + 500), (Colour{16, 16, 16}));
     SDL_FreeSurface(sheet);
 }
 

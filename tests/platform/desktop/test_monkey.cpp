@@ -51,7 +51,9 @@ TEST(Invariants, EachIsHeldOrNamedWhenItBreaks) {
           {"showInsertAd", {}},
           {"showInsertAd", {}}},
          ""},
-        {"a banner shown twice", {}, {{"showBannerAd", {}}, {"showBannerAd", {}}}, "showBannerAd while"},
+        // Each workbench step asks for the banner that is already on.
+        {"a banner asked for again while on", {}, {{"showBannerAd", {}}, {"showBannerAd", {}}}, ""},
+        {"a native ad shown twice", {}, {{"showNativeAd", {}}, {"showNativeAd", {}}}, "showNativeAd while"},
         {"a board's score", {}, {{"analytics", enter}, {"analytics", leave}}, ""},
         {"a negative score", {}, {{"analytics", negative}}, "negative score: -5"},
     };
@@ -78,8 +80,16 @@ TEST(Invariants, CountWhatWasReached) {
     invariants.onLine("5.000 log presenting .... [101]");
     invariants.onLine("9.000 log presenting .... [100]");
     invariants.onHostCall("analytics", std::vector<ke::JavaArg>{"SCOREBOARD", "g", "ENTER", 0});
+    for (const std::vector<ke::JavaArg>& args :
+         std::vector<std::vector<ke::JavaArg>>{{"ASSEMBLE", "ASSEMBLEBEGIN", "preview.csb", 0},
+                                               {"ASSEMBLE", "ASSEMBLESTEP", "step_1.csb", 1},
+                                               {"ASSEMBLE", "ASSEMBLESTEP", "step_3.csb", 3},
+                                               {"ASSEMBLE", "ASSEMBLEEND", "END", 0}}) {
+        invariants.onHostCall("analytics", args);
+    }
     EXPECT_EQ(invariants.screens(), (std::set<int>{100, 101}));
     EXPECT_EQ(invariants.boards(), 1);
+    EXPECT_EQ(invariants.workbench(), (std::set<std::string>{"preview", "step-1", "step-3", "window"}));
 }
 
 TEST(WatchdogDeathTest, PlayThatStandsStillEndsTheProcessAsAHang) {

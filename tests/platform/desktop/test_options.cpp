@@ -76,6 +76,12 @@ TEST(Options, SettingValuesTakeTheirTypeFromTheirText) {
     EXPECT_EQ(settingValue("1.5"), ke::Value("1.5"));
 }
 
+TEST(Options, TheHelpSaysTheBoundsOfFrameAndSeconds) {
+    const std::string help = kUsage;
+    EXPECT_NE(help.find("--frame-size WxH      the frame in pixels, 1 to 8192 each way"), std::string::npos);
+    EXPECT_NE(help.find("0 to 1000000"), std::string::npos);
+}
+
 TEST(Options, RefusesWhatCannotBeUsed) {
     struct Case {
         std::vector<std::string> args;
@@ -95,12 +101,21 @@ TEST(Options, RefusesWhatCannotBeUsed) {
         {{"--frame-size", "-1x5"}, "expected WxH"},
         {{"--frame-size", "1024x768x2"}, "expected WxH"},
         {{"--frame-size", "99999x768"}, "expected WxH"},
+        {{"--frame-size", "16x16384"}, "whole pixels from 1 to 8192"},
+        {{"--frame-size", "0x10x768"}, "expected WxH"},
         {{"--frame-size"}, "expected WxH"},
         {{"--seed", "-1"}, "--seed '-1'"},
         {{"--seed", "1.5"}, "whole number"},
         {{"--seed", "x"}, "whole number"},
         {{"--seconds", "-2"}, "--seconds '-2'"},
         {{"--seconds", "inf"}, "--seconds 'inf'"},
+        {{"--seconds", "1e8"}, "seconds from 0 to 1000000"},
+        {{"--seconds", "1e15"}, "seconds from 0 to 1000000"},
+        // Plain decimals only: hexadecimal is a slip, not a number of seconds.
+        {{"--seconds", "0x10"}, "--seconds '0x10'"},
+        {{"--seed", "0x10"}, "--seed '0x10'"},
+        {{"--monkey", "0x1"}, "--monkey '0x1'"},
+        {{"--seed", " 5"}, "--seed ' 5'"},
         {{"--window", "--headless"}, "exclude each other"},
         {{"--script", "a.ks", "--autoplay"}, "exclude each other"},
         {{"--autoplay", "--seconds", "2"}, "cannot be combined"},

@@ -190,6 +190,8 @@ TEST(Program, BadInputIsRefusedBeforeAnythingRuns) {
     const std::string badScript = dir.write("bad.ks", "wait 1\n# fine so far\ntapp 10 20\n");
     // Nobody writes to it: opening it to read would wait for ever.
     const std::string fifo = dir / "pipe";
+    std::filesystem::create_directory(dir / "empty-pack");
+    const std::string notAFolder = dir.write("plain.txt", "a file, not a folder");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
@@ -203,6 +205,10 @@ TEST(Program, BadInputIsRefusedBeforeAnythingRuns) {
         {{"--script", "/dev/null"}, "cannot read it: a device, not a file"},
         {{"--script", fifo}, "cannot read it: a FIFO, not a file"},
         {{"--res", dir / "no-pack"}, "no such resource pack folder"},
+        {{"--res", dir / "empty-pack"}, "not a resource pack: brasketh.xml is missing from it"},
+        {{"--res", "/"}, "--res /: not a resource pack: brasketh.xml is missing"},
+        {{"--autoplay", "--shots", notAFolder}, "--shots " + notAFolder + ": cannot write screenshots there"},
+        {{"--autoplay", "--shots", notAFolder + "/under"}, "cannot write screenshots there"},
         {{"--settings", dir / "missing.kvs"}, "settings file: no such file"},
         {{"--settings", dir.path().string()}, "settings file: a folder, not a file"},
         {{"--settings", fifo}, "settings file: a FIFO, not a file"},
@@ -357,6 +363,23 @@ TEST(Program, TheHostsLinesJoinTheTranscriptInOrderOnce) {
     EXPECT_EQ(count(lines, std::regex(R"(host .*)")), 0) << "no host line without its time";
     const int click = find(lines, "audio effect sound/sound01.mp3");
     EXPECT_GT(find(lines, "host analytics MAIN SETTING", click), click) << run.out;
+}
+
+// The chooser hides its banner as the game ends under it: that call is the game's as much as any.
+TEST(Program, TheHostCallsMadeAsTheGameEndsAreInTheTranscript) {
+#ifndef KE_HOST_JAR_BUILT
+    GTEST_SKIP() << "this build has no Java host jar";
+#endif
+    TempDir dir;
+    const std::string script = dir.write("chooser.ks",
+                                         "wait 15\ntap-node node_arena/#102\nwait 2\n"
+                                         "expect presenting .... [103]\n");
+    const ProgramRun run = runKestrine({"--headless", "--seed", "3", "--script", script}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    const int shown = find(lines, "host showBannerAd");
+    ASSERT_GE(shown, 0) << run.out;
+    EXPECT_GT(find(lines, "host hideBannerAd", shown), shown) << run.out;
 }
 
 // With the Java host on, every build (the sanitizer build too) ends the tour cleanly: the VM's own

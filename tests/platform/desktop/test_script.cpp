@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"quit now\n", 1, "quit takes 0 arguments"},
         BadLine{"tap 1 two\n", 1, "'two' is not a number"},
         BadLine{"tap nan 2\n", 1, "'nan' is not a number"}, BadLine{"move 1e999 2\n", 1, "not a number"},
-        BadLine{"tap 1e39 2\n", 1, "too far out"},
+        BadLine{"tap 1e39 2\n", 1, "too far out"}, BadLine{"wait 0x10\n", 1, "'0x10' is not a number"},
+        BadLine{"tap 0x1p3 2\n", 1, "not a number"}, BadLine{"wait +1\n", 1, "'+1' is not a number"},
+        BadLine{"wait 1\n\xEF\xBB\xBFwait 1\n", 2, "unknown command"},
         BadLine{"wait -1\n", 1, "seconds must be from 0"}, BadLine{"wait 1e7\n", 1, "seconds must be from 0"},
         BadLine{"drag 0 0 1 1 -0.5\n", 1, "seconds must be from 0"},
         BadLine{"frames 2.5\n", 1, "not a frame count"}, BadLine{"frames -1\n", 1, "not a frame count"},
@@ -166,6 +168,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"shot sub/menu\n", 1, "not a plain file name"},
         BadLine{"shot .hidden\n", 1, "not a plain file name"},
         BadLine{"\n\n# fine\nshot a b\n", 4, "shot takes 1 argument"}));
+
+// What cannot be written as a C string literal: a NUL inside a line, a shot name too long to be a
+// file's name.
+TEST(Script, ANulByteOrAnOverlongShotNameIsRefusedUpFront) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"wait 1\nwait 2\0 # hidden\n"s, 2, "a NUL byte in the line"},
+        {"shot a\0b\n"s, 1, "a NUL byte in the line"},
+        {"shot " + std::string(5000, 'a') + "\n", 1, "at most 200 characters"},
+    };
+    for (const auto& c : cases) {
+        const ParsedScript parsed = parseScript(c.text, "t.ks");
+        EXPECT_FALSE(parsed.script) << c.message;
+        EXPECT_EQ(parsed.error.line, c.line) << c.message;
+        EXPECT_NE(parsed.error.message.find(c.message), std::string::npos) << parsed.error.message;
+    }
+    EXPECT_TRUE(parseScript("shot " + std::string(200, 'a') + "\n", "t.ks").script);
+}
+
+// An editor that marks the text as UTF-8 puts a byte-order mark before the first command.
+TEST(Script, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+    const ParsedScript parsed = parseScript("\xEF\xBB\xBFwait 1\nshot menu\n", "t.ks");
+    ASSERT_TRUE(parsed.script) << parsed.error.message;
+    ASSERT_EQ(parsed.script->commands.size(), 2u);
+    EXPECT_EQ(parsed.script->commands[0].kind, Kind::kWait);
+    EXPECT_DOUBLE_EQ(parsed.script->commands[0].seconds, 1);
+}
 
 // "expect   # " is accepted: the text after expect is taken as written.
 TEST(Script, ExpectKeepsAHashAsText) {
