@@ -132,6 +132,10 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
     std::array<ke::Node*, kHidingPlaces + 1> hidingPlaces{};  // by number, from 1
     int headShotStreak = 0;
     bool isShooting = false;
+    // While the view rocks after a shot, what keeping it on the screen took off the rock's moves;
+    // given back when the last rock ends, so the view comes back where the player had it.
+    int rocksRunning = 0;
+    ke::Vec2 rockCorrection;
     bool isScoped = false;
     ke::Sprite* crosshair = nullptr;
     ke::Sprite* scopeOverlay = nullptr;
