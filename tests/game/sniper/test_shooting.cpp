@@ -189,7 +189,7 @@ TEST_F(ShootingTest, EveryShotInTheScopeClosesItHalfASecondLater) {
     EXPECT_FALSE(scope->isVisible());
     EXPECT_TRUE(game()->getCrosshair()->isVisible());
     EXPECT_TRUE(harness.find("hand_rifle"));
-    EXPECT_FLOAT_EQ(game()->getPanorama()->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(game()->getPanorama()->getScaleX(), game()->getViewScale());
     EXPECT_NEAR(scope->getPositionX(), game()->getScreenCentre().x, 1e-3);
     EXPECT_NEAR(scope->getPositionY(), game()->getScreenCentre().y, 1e-3);
 }
