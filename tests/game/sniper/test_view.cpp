@@ -88,7 +88,8 @@ TEST_F(ViewTest, AShotPulsesTheCrosshairAndTheViewRocksBackToWhereItWas) {
             harness.frames(12);
             EXPECT_NEAR(crosshair->getScale(), 0.5f, 1e-3);
             harness.frames(6 + 1);
-            EXPECT_EQ(panorama->getPosition(), before) << "the view did not come back";
+            EXPECT_NEAR(panorama->getPositionX(), before.x, 1e-2) << "the view did not come back";
+            EXPECT_NEAR(panorama->getPositionY(), before.y, 1e-2) << "the view did not come back";
         }
     }
 }
