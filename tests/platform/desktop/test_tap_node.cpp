@@ -99,9 +99,9 @@ TEST(TapNode, OnEveryScreenTheTourVisitsOnlyAnOverlayCoversANode) {
         desktop::SessionConfig config;
         config.startTime = 1;
         config.sets = leg.sets;
+        ke::testing::Harness harness;  // the virtual clock the script plays on, made before the session
         desktop::Session session(config, transcript);
         ASSERT_TRUE(session.launch());
-        ke::testing::Harness& harness = session.harness();
         desktop::ScriptPlayer player(harness, transcript, nullptr, "");
         ke::EventDispatcher& events = ke::Director::get().getEventDispatcher();
 
