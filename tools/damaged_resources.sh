@@ -3,12 +3,12 @@
 # at a time, then the whole tour on that pack (the sanitizer build by default), the cases side by
 # side, one per core; a JPEG is also cut to half its length and has one bit flipped (a seeded
 # one, past its headers). A case passes when the game neither crashes nor trips a sanitizer (a
-# tour that stops at a failed expectation is fine: something it shows is missing) and, when the
-# damage changed what the tour did, some new log line names the damaged file. A JPEG cut short
-# changes only pixels, which the transcript does not show, so for it the line is asked for whenever
-# the tour reads the file;
-# a flipped bit is one the decoder may not notice (a JPEG carries no checksum): the summary says
-# how many it did.
+# tour that stops at a failed expectation is fine: something it shows is missing; so is a pack
+# refused up front because its brasketh.xml is gone) and, when the damage changed what the tour
+# did, some new line names the damaged file. A JPEG cut short changes only pixels, which the
+# transcript does not show, so for it the line is asked for whenever the tour reads the file; a
+# flipped bit is one the decoder may not notice (a JPEG carries no checksum): the summary says how
+# many it did.
 #
 # Usage: tools/damaged_resources.sh [--kestrine PATH] [--only-with VAR] [FILE...]
 #   (default: every file of res/; --only-with VAR: skip, exit 77, unless VAR=1 in the environment)
@@ -81,19 +81,24 @@ damages_of() {
 for file in "${files[@]}"; do for how in $(damages_of "$file"); do echo "$file $how"; done; done |
   xargs -P "$jobs" -L 1 bash -c 'damage "$0" "$1"'
 
-status=0 fine=0 stopped=0 unchanged=0 cases=0 flips=0 flips_seen=0 read_by_tour=1 untouched=()
+status=0 fine=0 stopped=0 refused=0 unchanged=0 cases=0 flips=0 flips_seen=0 read_by_tour=1 untouched=()
 for file in "${files[@]}"; do
   for how in $(damages_of "$file"); do
     cases=$((cases + 1))
     id=$(printf '%s-%s' "$file" "$how" | tr '/' '_')
     rc=$(cat "$work/$id.rc")
-    if [[ $rc != 0 && $rc != 1 ]]; then
+    # 2: refused up front as a pack that is no pack (its brasketh.xml gone), which must name it.
+    if [[ $rc != 0 && $rc != 1 && $rc != 2 ]]; then
       status=1
       echo "damaged resources: $file $how: exit $rc (a crash or a sanitizer finding):"
       tail -n 30 "$work/$id.err" | sed 's/^/  | /'
       continue
     fi
-    [[ $rc == 0 ]] && fine=$((fine + 1)) || stopped=$((stopped + 1))
+    case $rc in
+      0) fine=$((fine + 1)) ;;
+      1) stopped=$((stopped + 1)) ;;
+      2) refused=$((refused + 1)) ;;
+    esac
     # Lines the undamaged tour never wrote, the time stamps left out, that name the file.
     named() {
       cut -d' ' -f2- "$work/$id.out" "$work/$id.err" | sort -u | comm -13 "$work/base.lines" - |
@@ -127,7 +132,7 @@ for file in "${files[@]}"; do
   done
 done
 echo "damaged resources: ${#files[@]} files, $cases cases: $fine played the tour through," \
-     "$stopped stopped at a failed expectation, $unchanged left the tour as it was"
+     "$stopped stopped at a failed expectation, $refused refused as no pack, $unchanged left the tour as it was"
 if ((flips)); then echo "damaged resources: the decoder saw $flips_seen of $flips JPEGs with a bit flipped"; fi
 if ((unchanged)); then printf 'damaged resources: the tour does not read: %s\n' "${untouched[@]}"; fi
 exit $status
