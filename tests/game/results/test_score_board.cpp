@@ -202,6 +202,13 @@ TEST_F(ScoreBoardTest, RevealsTheAdvertisementRowsButtonsWindowAndCounterAtTheir
     EXPECT_NEAR(logo->getPositionY(), 576, 1e-3);
     EXPECT_FLOAT_EQ(logo->getScale(), 0.9f);
     EXPECT_EQ(part({"board"})->getPosition(), ke::Vec2(768, 384));
+    // Home and restart each show their own picture.
+    for (const auto& [tag, frame] :
+         {std::pair{"#900", "ui/btn_home.png"}, std::pair{"#901", "ui/btn_restart.png"}}) {
+        const auto* button = dynamic_cast<const ke::Sprite*>(harness.find(tag));
+        ASSERT_NE(button, nullptr) << tag;
+        EXPECT_EQ(button->getSpriteFrame(), ke::SpriteFrameCache::get().getSpriteFrameByName(frame)) << tag;
+    }
 }
 
 TEST_F(ScoreBoardTest, RowsShowTheGamesFramesAndNumbers) {
