@@ -728,6 +728,46 @@ def look_bar(size, fill, label):
                  gloss=False)
 
 
+# The health gauge: the frame holds a dark trough where the bar lies (at 62, 12 in the frame, 300 x
+# 28, as the defence scene file places it), so the health already lost reads as the gauge's empty
+# part; both carry the same tick marks, one for each tenth.
+HP_TROUGH = (62, 12, 300, 28)
+
+
+def _ticks(canvas, box, colour):
+    x0, y0, w, h = box
+    draw = ImageDraw.Draw(canvas)
+    for i in range(1, 10):
+        x = x0 + w * i / 10
+        draw.line([(x, y0 + 3), (x, y0 + h - 4)], fill=colour, width=2)
+
+
+def look_hp_frame(size, fill, label):
+    """The health panel: an opaque dark plate with a steel rim and the gauge's empty trough."""
+    w, h = size
+    canvas = panel(size, (40, 46, 58, 255), (16, 18, 24, 255), radius=h // 3, edge=(150, 156, 166, 255),
+                   edge_width=2, gloss=False)
+    x0, y0, bw, bh = HP_TROUGH
+    trough = panel((bw + 4, bh + 4), (8, 8, 10, 255), (30, 12, 12, 255), radius=4, edge=(0, 0, 0, 255),
+                   edge_width=2, gloss=False)
+    # The scene file counts y up from the bottom; the picture counts it down from the top.
+    canvas.alpha_composite(trough, (x0 - 2, h - y0 - bh - 2))
+    _ticks(canvas, (x0, h - y0 - bh, bw, bh), (70, 40, 40, 255))
+    return canvas
+
+
+def look_hp_bar(size, fill, label):
+    """The health that is left: the colour lit from above, with the gauge's ticks; square at its
+    right end, where the game cuts it as health goes."""
+    w, h = size
+    bar = gradient(size, shade(fill, 1.4), shade(fill, 0.6))
+    shine = Image.new("RGBA", size, (0, 0, 0, 0))
+    ImageDraw.Draw(shine).rectangle([0, 2, w, h // 2 - 2], fill=(255, 255, 255, 60))
+    bar.alpha_composite(shine)
+    _ticks(bar, (0, 0, w, h), shade(fill, 0.45))
+    return masked(bar, rounded_mask(size, 4))
+
+
 def look_reload_prompt(size, fill, label):
     """The empty-gun prompt: the word with a magazine icon on each side."""
     w, h = size
@@ -879,6 +919,8 @@ LOOKS = {
     "minigames/_head_shot.png": look_banner("headshot", (255, 70, 50, 255)),
     "res/minigames/mg4_kill_head.png": look_icon("headshot", scale=0.95, outline=INK),
     "res/minigames/mg4_injured.png": look_hurt_flash,
+    "res/minigames/mg4_hp_bar.png": look_hp_bar,
+    "res/minigames/mg4_hp_frame.png": look_hp_frame,
     # the sniper game
     "res/minigames/mg5_btn_shoot.png": look_round_caption_button("bullets", scale=0.46),
     "res/minigames/mg5_btn_aim.png": look_round_caption_button("crosshair", scale=0.46),
