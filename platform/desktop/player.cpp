@@ -38,7 +38,7 @@ bool isWithin(const ke::Node* node, const ke::Node* inner) {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, ScreenCamera* camera,
+ScriptPlayer::ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, Camera* camera,
                            std::string shotsDir)
     : harness_(harness), transcript_(transcript), camera_(camera), shotsDir_(std::move(shotsDir)) {}
 

@@ -1,21 +1,11 @@
 #include "platform/desktop/window.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
-#include "platform/desktop/screenshot.h"
-#include "platform/desktop/sdl_renderer.h"
-#include "platform/desktop/transcript.h"
 
 namespace desktop {
-namespace {
-
-// After a stall (a window dragged, a slow disk) the frames carry on from now instead of racing
-// to catch up.
-constexpr double kMaxLagMs = 250;
-
-}  // namespace
 
 WindowView* WindowView::create(const std::string& title, const ke::Size& size) {
     SDL_Window* window =
@@ -49,7 +39,7 @@ WindowView::~WindowView() {
 
 WindowInput::WindowInput(ke::AppDriver& driver, SDL_Window* window) : driver_(driver), window_(window) {}
 
-ke::Vec2 WindowInput::toDesign(int x, int y) const {
+ke::Vec2 WindowInput::toDesign(float x, float y) const {
     // The same as frame pixels unless the desktop scales the window.
     const ke::Size& frame = ke::Director::get().getFrameSize();
     int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
@@ -58,18 +48,57 @@ ke::Vec2 WindowInput::toDesign(int x, int y) const {
     }
     const float sx = width > 0 ? frame.width / static_cast<float>(width) : 1.0f;
     const float sy = height > 0 ? frame.height / static_cast<float>(height) : 1.0f;
-    return ke::Director::get().frameToDesign({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+    return ke::Director::get().frameToDesign({x * sx, y * sy});
+}
+
+ke::Vec2 WindowInput::fingerToDesign(float x, float y) const {
+    const ke::Size& frame = ke::Director::get().getFrameSize();
+    return ke::Director::get().frameToDesign({x * frame.width, y * frame.height});
+}
+
+WindowInput::Pointer* WindowInput::find(bool mouse, SDL_FingerID finger) {
+    for (Pointer& pointer : down_) {
+        if (pointer.mouse == mouse && (mouse || pointer.finger == finger)) {
+            return &pointer;
+        }
+    }
+    return nullptr;
+}
+
+void WindowInput::press(bool mouse, SDL_FingerID finger, const ke::Vec2& at) {
+    if (background_ || find(mouse, finger)) {
+        return;
+    }
+    // Ids are reused as fingers lift, so a lone touch is always id 0, as on a phone.
+    int id = 0;
+    while (
+        std::any_of(down_.begin(), down_.end(), [id](const Pointer& pointer) { return pointer.id == id; })) {
+        ++id;
+    }
+    down_.push_back({mouse, finger, id, at});
+    touch(Command::Kind::kPress, id, at);
+}
+
+void WindowInput::moveTo(Pointer& pointer, const ke::Vec2& to) {
+    pointer.last = to;
+    touch(Command::Kind::kMove, pointer.id, to);
+}
+
+void WindowInput::lift(Pointer& pointer, const ke::Vec2& at) {
+    const int id = pointer.id;
+    down_.erase(down_.begin() + (&pointer - down_.data()));
+    touch(Command::Kind::kRelease, id, at);
 }
 
 void WindowInput::goBackground() {
     if (background_) {
         return;
     }
-    if (pressed_) {
-        // A finger cannot stay down on a screen that went away.
-        touch(Command::Kind::kCancel, lastTouch_);
-        pressed_ = false;
+    // A finger cannot stay down on a screen that went away.
+    for (const Pointer& pointer : down_) {
+        touch(Command::Kind::kCancel, pointer.id, pointer.last);
     }
+    down_.clear();
     background_ = true;
     record(Command::Kind::kBackground);
     driver_.enterBackground();
@@ -93,21 +122,23 @@ void WindowInput::record(Command::Kind kind, const ke::Vec2& at) {
     }
 }
 
-// The touch goes to the game and, written down, into the recording.
-void WindowInput::touch(Command::Kind kind, const ke::Vec2& at) {
-    record(kind, at);
+// The touch goes to the game and, when it is the first finger's, written down into the recording.
+void WindowInput::touch(Command::Kind kind, int id, const ke::Vec2& at) {
+    if (id == 0) {
+        record(kind, at);
+    }
     switch (kind) {
         case Command::Kind::kPress:
-            driver_.touchBegan(at);
+            driver_.touchBegan(id, at);
             break;
         case Command::Kind::kMove:
-            driver_.touchMoved(at);
+            driver_.touchMoved(id, at);
             break;
         case Command::Kind::kRelease:
-            driver_.touchEnded(at);
+            driver_.touchEnded(id, at);
             break;
         default:
-            driver_.touchCancelled(at);
+            driver_.touchCancelled(id, at);
             break;
     }
 }
@@ -117,94 +148,59 @@ bool WindowInput::handle(const SDL_Event& event) {
         case SDL_QUIT:
             return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                return false;
-            }
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                goBackground();
-            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-                goForeground();
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    return false;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    goBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    goForeground();
+                    break;
+                default:
+                    break;
             }
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && !pressed_ && !background_) {
-                pressed_ = true;
-                lastTouch_ = toDesign(event.button.x, event.button.y);
-                touch(Command::Kind::kPress, lastTouch_);
+            // A finger is already a touch of its own: the mouse SDL makes of it is not another.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                press(true, 0,
+                      toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             }
             return true;
         case SDL_MOUSEMOTION:
-            if (pressed_) {
-                lastTouch_ = toDesign(event.motion.x, event.motion.y);
-                touch(Command::Kind::kMove, lastTouch_);
+            if (Pointer* pointer = event.motion.which != SDL_TOUCH_MOUSEID ? find(true, 0) : nullptr) {
+                moveTo(*pointer,
+                       toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
             }
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
-                pressed_ = false;
-                lastTouch_ = toDesign(event.button.x, event.button.y);
-                touch(Command::Kind::kRelease, lastTouch_);
+            if (Pointer* pointer =
+                    event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID
+                        ? find(true, 0)
+                        : nullptr) {
+                lift(*pointer,
+                     toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            }
+            return true;
+        case SDL_FINGERDOWN:
+            press(false, event.tfinger.fingerId, fingerToDesign(event.tfinger.x, event.tfinger.y));
+            return true;
+        case SDL_FINGERMOTION:
+            if (Pointer* pointer = find(false, event.tfinger.fingerId)) {
+                moveTo(*pointer, fingerToDesign(event.tfinger.x, event.tfinger.y));
+            }
+            return true;
+        case SDL_FINGERUP:
+            if (Pointer* pointer = find(false, event.tfinger.fingerId)) {
+                lift(*pointer, fingerToDesign(event.tfinger.x, event.tfinger.y));
             }
             return true;
         default:
             return true;
     }
-}
-
-int runWindow(Transcript& transcript, const WindowRun& run) {
-    // Retained for the run: the window must outlive the renderer drawing into it.
-    const ke::RefPtr<WindowView> view(dynamic_cast<WindowView*>(ke::Director::get().getView()));
-    if (!view) {
-        std::fprintf(stderr, "kestrine: the game has no window to play in\n");
-        return 1;
-    }
-    ke::AppDriver driver;
-    WindowInput input(driver, view->getWindow());
-    input.setRecorder(run.recorder);
-    SdlRenderer renderer(view->getRenderer());
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
-    const double startMs = nowMs();
-    double nextMs = startMs;
-    bool quit = false;
-    while (!quit) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            quit = !input.handle(event) || quit;
-        }
-        if (quit || (run.seconds && nowMs() - startMs >= *run.seconds * 1000.0)) {
-            break;
-        }
-        driver.stepFrame();
-        if (run.recorder) {
-            run.recorder->frame();
-        }
-        if (!input.isBackground()) {
-            ke::Director::get().render(renderer);
-            SDL_RenderPresent(view->getRenderer());
-        }
-        nextMs += static_cast<double>(ke::Director::get().getAnimationInterval()) * 1000.0;
-        const double now = nowMs();
-        if (nextMs > now) {
-            SDL_Delay(static_cast<Uint32>(nextMs - now));
-        } else if (now - nextMs > kMaxLagMs) {
-            nextMs = now;
-        }
-    }
-
-    if (run.recorder) {
-        run.recorder->finish();
-    }
-    if (!run.shotPath.empty()) {
-        ke::Director::get().render(renderer);
-        std::string fault;
-        if (!saveRendererPng(view->getRenderer(), run.shotPath, &fault)) {
-            std::fprintf(stderr, "kestrine: cannot write %s: %s\n", run.shotPath.c_str(), fault.c_str());
-            return 1;
-        }
-        transcript.add("shot", run.shotPath);
-    }
-    return 0;
 }
 
 }  // namespace desktop
