@@ -110,7 +110,7 @@ std::string recorderJar() {
     }
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (self.parent_path().parent_path() / "tests/host/kestrine_host_test.jar").string();
+    return (self.parent_path().parent_path() / "tests/platform/jvm/kestrine_host_test.jar").string();
 }
 
 bool vmUp(benchmark::State& state) {

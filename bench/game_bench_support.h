@@ -39,11 +39,10 @@ struct Quiet {
     }
 };
 
-// The shipped pack, found from this file's place in the repository, with no log lines and no
-// audio backend at all.
+// The shipped pack of the checkout the benchmarks were built from, with no log lines and no audio
+// backend at all.
 inline void useShippedResources() {
-    const std::filesystem::path repo = std::filesystem::path(__FILE__).parent_path().parent_path();
-    ke::Files::get().setRoot(repo.string());
+    ke::Files::get().setRoot(KE_SOURCE_DIR);
     ke::Files::get().setSearchPaths({"res", "res/ui"});
     ke::setLogSink([](std::string_view) {});  // no Java VM here: the host's notes would flood the output
     ke::Audio::install(nullptr);

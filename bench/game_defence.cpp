@@ -8,8 +8,8 @@
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/sprite_sheet.h"
-#include "game/minigames/MiniGameFour.h"
-#include "game/minigames/MiniGameFourEnemy.h"
+#include "game/defence/Defence.h"
+#include "game/defence/DefenceEnemy.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/sprite_sheet.h"
-#include "game/minigames/MiniGameOne.h"
+#include "game/hostage_rescue/HostageRescue.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
 #include "game/shell/SceneId.h"

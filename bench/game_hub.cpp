@@ -5,9 +5,9 @@
 #include "bench/game_bench_support.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
-#include "game/minigames/MiniGameConfig.h"
-#include "game/minigames/MiniGameCountingLayer.h"
-#include "game/minigames/MiniGameScene.h"
+#include "game/hub/MiniGameConfig.h"
+#include "game/hub/MiniGameCountingLayer.h"
+#include "game/hub/MiniGameScene.h"
 
 namespace {
 

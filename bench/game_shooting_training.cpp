@@ -10,10 +10,10 @@
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/sprite_sheet.h"
-#include "game/minigames/MiniGameTwo.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
 #include "game/shell/SceneId.h"
+#include "game/shooting_training/ShootingTraining.h"
 
 namespace {
 

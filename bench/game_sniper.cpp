@@ -10,8 +10,8 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/sprite_sheet.h"
 #include "engine/ui/widgets.h"
-#include "game/minigames/MiniGameFive.h"
 #include "game/shell/SceneId.h"
+#include "game/sniper/Sniper.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/minigames/MiniGameConfig.h"
+#include "game/hub/MiniGameConfig.h"
 #include "scratch_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

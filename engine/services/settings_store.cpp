@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -264,6 +265,39 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The file a path ends at once its symbolic links are followed, so that a save replaces the
+// link's target and not the link (which would leave the target with the old values). A link
+// to nothing yet ends at the file it names; a loop ends where it was found, with errno ELOOP.
+std::string followLinks(const std::string& path) {
+    constexpr int kMostLinks = 40;  // as the system allows when it opens a path
+    std::string at = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat info;
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return at;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return at;
+        }
+        target.resize(static_cast<size_t>(length));
+        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+// Whether the player has marked the store as one not to be written: no write permission for
+// anyone (which the superuser would otherwise ignore), or a file system that refuses writes.
+bool isMarkedReadOnly(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 // Moves a bad store out of the way under the first free "<path>.corrupt-<n>", so the next save
 // cannot overwrite what the player had. Returns the new name, or empty when it could not move.
 std::string keepAside(const std::string& path) {
@@ -302,9 +336,14 @@ std::string SettingsStore::defaultPath() {
 
 bool SettingsStore::open(const std::string& path) {
     close();
-    path_ = path;
-    if (path_.empty()) {
+    if (path.empty()) {
         return true;
+    }
+    path_ = followLinks(path);
+    if (path_.empty()) {
+        log("%s: cannot follow its links to the settings store: %s; settings are kept in memory only",
+            path.c_str(), std::strerror(errno));
+        return false;
     }
     const std::string folder = folderOf(path_);
     if (!makeFolders(folder)) {
@@ -330,6 +369,11 @@ bool SettingsStore::open(const std::string& path) {
         return false;
     }
     values_ = std::move(*values);
+    if (isMarkedReadOnly(path_)) {
+        // Replacing it would undo what the player chose; play on with the changes in memory.
+        log("%s: the settings store may not be written; changes are kept in memory only", path_.c_str());
+        readOnly_ = true;
+    }
     return true;
 }
 
@@ -349,6 +393,7 @@ void SettingsStore::close() {
     path_.clear();
     values_.clear();
     dirty_ = false;
+    readOnly_ = false;
 }
 
 bool SettingsStore::getBool(std::string_view key, bool defaultValue) const {
@@ -408,6 +453,10 @@ void SettingsStore::set(std::string_view key, Value value) {
 
 void SettingsStore::save() {
     if (path_.empty()) {
+        return;
+    }
+    if (readOnly_) {
+        dirty_ = true;  // said once, when it was opened
         return;
     }
     const std::string bytes = serialise(values_);

@@ -26,7 +26,10 @@ class SettingsStore {
     // Loads the store at path (creating its folder when missing). A missing file is a fresh
     // install. A corrupt or unreadable one starts from defaults and is kept beside it as
     // "<path>.corrupt-<n>"; one log line says so (when it cannot even be moved, the store stays
-    // in memory only, so that no save overwrites it). Returns false when the file could not be used.
+    // in memory only, so that no save overwrites it). A symbolic link is followed, so that saves
+    // reach its target. A store marked read-only (no write permission, a read-only disk) is read
+    // and never written: one log line says so and changes stay in memory. Returns false when the
+    // file could not be used.
     bool open(const std::string& path);
     // Forgets every value and the file (nothing is deleted on disk): back to a memory-only store.
     void close();
@@ -61,9 +64,10 @@ class SettingsStore {
     void setAside(const std::string& fault);
     void save();
 
-    std::string path_;
+    std::string path_;  // the file itself, its links followed
     ValueMap values_;
     bool dirty_ = false;
+    bool readOnly_ = false;  // the file may not be written: changes stay in memory
 };
 
 }  // namespace ke

@@ -168,12 +168,16 @@ void Timeline::startWithTarget(Node* target) {
     bindTracks();
 }
 
+void Timeline::unbind(Track& track) {
+    track.node = nullptr;
+    track.holder.reset();
+    track.sprite = nullptr;
+    track.shownStep = -1;
+}
+
 void Timeline::bindTracks() {
     for (Track& track : tracks_) {
-        track.node = nullptr;
-        track.holder.reset();
-        track.sprite = nullptr;
-        track.shownStep = -1;
+        unbind(track);
     }
     if (!target_ || tracks_.empty()) {
         return;
@@ -200,6 +204,17 @@ void Timeline::bindTracks() {
         track.node = node;
         if (node != target_) {
             track.holder = node;
+        }
+    }
+}
+
+void Timeline::leaveAlone(const Node* node) {
+    if (!node) {
+        return;
+    }
+    for (Track& track : tracks_) {
+        if (track.node == node) {
+            unbind(track);
         }
     }
 }

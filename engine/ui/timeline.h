@@ -66,6 +66,10 @@ class Timeline : public Action {
     // The callback may play, stop, replace the callback, remove the node or replace the scene.
     void setLastFrameCallback(std::function<void()> callback);
     void clearLastFrameCallback() { setLastFrameCallback(nullptr); }
+    // From now on the timeline leaves every property of node alone, in every animation, while the
+    // others still play: something else (a finger holding it, say) decides where it is. Starting
+    // the timeline on a node again binds its tracks afresh.
+    void leaveAlone(const Node* node);
 
     // --- action
     void startWithTarget(Node* target) override;
@@ -99,6 +103,7 @@ class Timeline : public Action {
     const Clip* findAnimation(const std::string& name) const;
     Track& trackFor(const std::string& nodeName, Property property);
     void addKey(const std::string& nodeName, Property property, Key key);
+    static void unbind(Track& track);
     void bindTracks();
     void applyFrame(float frame);
     void applyTrack(Track& track, float frame);

@@ -32,6 +32,19 @@ constexpr float kPopScale = 2;
 constexpr float kPopSeconds = 0.2f;
 constexpr float kShrinkSeconds = 0.3f;
 constexpr float kSlideSeconds = 0.2f;
+// A part let go this close to its outline (between the widened boxes) was meant for it: it slides
+// back to its place in the tray, so the player sees the drop was refused. Farther off it stays where
+// it fell, moved aside on purpose.
+constexpr float kNearMissReach = 60;
+constexpr float kSlideBackSeconds = 0.25f;
+constexpr int kSlideBackTag = 2201;
+
+// How far apart two boxes are: 0 when they touch or overlap, else the longer of the gaps along x and y.
+float gapBetween(const ke::Rect& a, const ke::Rect& b) {
+    const float dx = std::max({0.0f, a.getMinX() - b.getMaxX(), b.getMinX() - a.getMaxX()});
+    const float dy = std::max({0.0f, a.getMinY() - b.getMaxY(), b.getMinY() - a.getMaxY()});
+    return std::max(dx, dy);
+}
 
 }  // namespace
 
@@ -84,8 +97,20 @@ void AssembleLayer::loadLayer(const char* file) {
                     found->getName().c_str());
             return false;
         }
+        ke::Node* outline = getTargetPart(part->getName());
+        if (!part->getSpriteFrame()) {
+            // Without its picture the part could be neither seen nor taken, and the step would
+            // wait for it forever: it is left out, and its place shows as done.
+            ke::log("%s: \"%s\" has no picture; it is left out of the step", file, part->getName().c_str());
+            part->setVisible(false);
+            if (outline) {
+                outline->setOpacity(kLitOutlineOpacity);
+            }
+            return false;
+        }
         parts.emplace_back(part);
-        if (ke::Node* outline = getTargetPart(part->getName())) {
+        trayPlaces.emplace(part, part->getPosition());
+        if (outline) {
             outline->setOpacity(kLooseOutlineOpacity);
         }
         return false;
@@ -94,8 +119,15 @@ void AssembleLayer::loadLayer(const char* file) {
 
 void AssembleLayer::onEntranceFinished() {
     ke::Layer::onEntranceFinished();
-    if (timeline) {
+    if (!timeline) {
+        return;
+    }
+    // A step whose parts were all left out ends by itself once it has come in.
+    if (timeline->hasAnimation(kAnimationEntering)) {
         timeline->play(kAnimationEntering, false);
+        timeline->setLastFrameCallback([this] { checkMovableParts(); });
+    } else {
+        checkMovableParts();
     }
 }
 
@@ -129,6 +161,11 @@ bool AssembleLayer::onTouchBegan(ke::Touch* touch) {
     }
     TovikManager::getInstance()->playEffect(kSoundPickUp);
     selectedPart = part;
+    // From now on the finger decides where the part is: "entering" moves only the parts not taken.
+    if (timeline) {
+        timeline->leaveAlone(part);
+    }
+    part->stopActionByTag(kSlideBackTag);
     // Held where the finger took it, so the part does not jump to the finger.
     const ke::Vec2 held = part->convertToNodeSpaceAR(touch->getLocation());
     grabOffset = ke::Vec2(held.x * part->getScaleX(), held.y * part->getScaleY());
@@ -158,7 +195,13 @@ void AssembleLayer::onTouchEnded(ke::Touch*) {
     const ke::Rect partBox = getExpandBoundingBox(part);
     const ke::Rect outlineBox = getExpandBoundingBox(outline);
     if (!partBox.intersectsRect(outlineBox)) {
-        outline->setOpacity(kLooseOutlineOpacity);  // it stays where it fell
+        outline->setOpacity(kLooseOutlineOpacity);
+        if (gapBetween(partBox, outlineBox) <= kNearMissReach) {
+            ke::Action* slide =
+                ke::act::ease(ke::Ease::kCubicOut, ke::act::moveTo(kSlideBackSeconds, trayPlaces.at(part)));
+            slide->setTag(kSlideBackTag);
+            part->runAction(slide);
+        }
         return;
     }
     outline->setOpacity(kLitOutlineOpacity);

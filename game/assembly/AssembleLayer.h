@@ -7,6 +7,7 @@
 // The step's scene file holds everything: a part is a sprite anywhere below the root named
 // "part_" and letters or digits; its outline is the child "<part name>_dest" of the root's child
 // "node_dest".
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -51,7 +52,8 @@ class AssembleLayer : public ke::Layer {
     ke::Node* getTargetPart(const std::string& partName) const;
     // A node's box on screen (its parent's scale counted) widened by kDropMargin on every side.
     ke::Rect getExpandBoundingBox(const ke::Node* part) const;
-    // Starts "leaving" once no loose part is left and the last accepted one has vanished.
+    // Starts "leaving" once no loose part is left and the last accepted one has vanished (also at
+    // the end of "entering", for a step whose parts could not be shown).
     void checkMovableParts();
     // The end of "leaving": tells the owner.
     void assembleCompleted();
@@ -71,6 +73,8 @@ class AssembleLayer : public ke::Layer {
     std::vector<ke::RefPtr<ke::Sprite>> parts;  // loose parts, in the order the search found them
     ke::Sprite* selectedPart = nullptr;         // one of parts while a finger holds it
     ke::Vec2 grabOffset;
+    // Where each loose part lies in the tray (in its parent), as the scene file puts it.
+    std::unordered_map<const ke::Node*, ke::Vec2> trayPlaces;
     int partsVanishing = 0;  // accepted parts whose animation still runs
     bool leaving = false;    // "leaving" has started: the step ends once
 };

@@ -1,6 +1,7 @@
 #include "game/assembly/AssembleScene.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/base/ref.h"
 #include "engine/core/director.h"
@@ -24,12 +25,24 @@ constexpr const char* kFrameBack = "ui/btn_back.png";
 constexpr const char* kSceneRateWindow = "node_window_rate.csb";
 constexpr const char* kSceneMoreGunsWindow = "node_window_more_guns.csb";
 constexpr const char* kSceneBattleWindow = "node_window_battle.csb";
+constexpr const char* kFontGuide = "fonts/lintsec_.ttf";
 
 constexpr const char* kAssembleCompletedKey = "IS_ASSEMBLE_COMPLETED";
 
 // The back button's top-left corner, from the top-left of the screen.
 constexpr float kBackLeft = 20;
 constexpr float kBackBelowTop = 30;
+
+// What a newcomer reads under the top panel while a step is on: where they are in the walk and
+// what to do.
+constexpr const char* kHint = "Drag each part onto its place";
+constexpr const char* kStepCountFormat = "Step %d of %d";
+constexpr float kStepCountFontSize = 30;
+constexpr float kHintFontSize = 24;
+constexpr float kStepCountBelowTop = 112;
+constexpr float kHintBelowTop = 148;
+// Above the step being played, so the parts never hide the words.
+constexpr int kGuideZOrder = 1;
 
 void sendAssembleEvent(const char* action, const char* label, int value) {
     TovikManager::getInstance()->analytics("ASSEMBLE", action, label, value);
@@ -91,7 +104,29 @@ bool AssembleScene::init() {
     back->setAnchorPoint({0.0f, 1.0f});
     back->setPosition(kBackLeft, visibleSize.height - kBackBelowTop);
     addChild(back);
+    stepCount = addGuideLine("", kStepCountFontSize, kStepCountBelowTop);
+    hint = addGuideLine(kHint, kHintFontSize, kHintBelowTop);
     return true;
+}
+
+ke::Label* AssembleScene::addGuideLine(const char* text, float fontSize, float belowTop) {
+    ke::Label* line = ke::Label::create(text, kFontGuide, fontSize);
+    if (!line) {
+        return nullptr;
+    }
+    line->setAnchorPoint({0.5f, 0.5f});
+    line->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height - belowTop));
+    line->setVisible(false);  // the preview comes first
+    addChild(line, kGuideZOrder);
+    return line;
+}
+
+void AssembleScene::showGuide(bool shown) {
+    for (ke::Label* line : {stepCount, hint}) {
+        if (line) {
+            line->setVisible(shown);
+        }
+    }
 }
 
 void AssembleScene::onEntranceFinished() {
@@ -124,9 +159,18 @@ void AssembleScene::nextStep() {
             currentLayer = layer;
         }
         TovikManager::getInstance()->showBannerAd();
-        sendAssembleEvent("ASSEMBLESTEP", step, assembleConfig->getCurStepIndex());
+        const int number = assembleConfig->getCurStepIndex();
+        if (stepCount) {
+            const int steps = static_cast<int>(assembleConfig->getStep()->size());
+            char text[32];
+            std::snprintf(text, sizeof text, kStepCountFormat, number, steps);
+            stepCount->setString(text);
+        }
+        showGuide(currentLayer != nullptr);
+        sendAssembleEvent("ASSEMBLESTEP", step, number);
         return;
     }
+    showGuide(false);  // the window tells what comes next
     // The last step is done; it stays on screen behind the window. Both prompts read the counter
     // before this walk raises it.
     TovikManager* manager = TovikManager::getInstance();

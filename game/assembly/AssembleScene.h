@@ -9,6 +9,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/core/scene.h"
+#include "engine/ui/text.h"
 #include "game/assembly/AssembleConfig.h"
 #include "game/widgets/AssembleDelegator.h"
 #include "game/widgets/ConfirmDelegator.h"
@@ -46,11 +47,19 @@ class AssembleScene : public ke::Layer,
     // The preview, then the step being played; null before the entrance or when it could not be made.
     ke::Node* getCurrentLayer() const { return currentLayer; }
 
+    // The step count ("Step 1 of 3") and the hint under the top panel, shown while a step is on.
+    ke::Label* getStepCount() const { return stepCount; }
+    ke::Label* getHint() const { return hint; }
+
   private:
     void openWindow(const char* file, int tag);
+    ke::Label* addGuideLine(const char* text, float fontSize, float belowTop);
+    void showGuide(bool shown);
 
     std::unique_ptr<AssembleConfig> assembleConfig;
     ke::Size visibleSize;
     ke::Vec2 visibleOrigin;
     ke::Node* currentLayer = nullptr;  // a child of this layer
+    ke::Label* stepCount = nullptr;    // a child of this layer
+    ke::Label* hint = nullptr;         // a child of this layer
 };

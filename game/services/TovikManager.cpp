@@ -13,7 +13,6 @@ namespace {
 // Made with the game's static objects, before the entry hook runs; never destroyed.
 TovikManager* const theManager = new TovikManager();
 
-constexpr const char* kConfigFile = "brasketh.xml";
 constexpr const char* kAssembleXmlKey = "assemble_xml";
 
 constexpr const char* kMusicEnableKey = "IS_MUSIC_ENABLE";
@@ -69,7 +68,7 @@ TovikManager* TovikManager::getInstance() {
 
 void TovikManager::init() {
     // A missing or broken file reads as an empty map (the reader logs it): no assembly then.
-    const ke::ValueMap config = ke::readPlistMap(kConfigFile);
+    const ke::ValueMap config = ke::readPlistMap(kGameConfigFile);
     const auto assemble = config.find(kAssembleXmlKey);
     if (assemble != config.end()) {
         assembleXml = assemble->second.asString();

@@ -6,6 +6,9 @@
 // Screens never touch the audio engine, the settings store or the Java bridge themselves.
 #include <string>
 
+// The configuration file every resource pack starts from: without it there is no game to play.
+inline constexpr const char* kGameConfigFile = "brasketh.xml";
+
 class TovikManager {
   public:
     // The one instance, made when the game's static objects are set up and never destroyed.

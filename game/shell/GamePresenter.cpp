@@ -6,16 +6,16 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "game/assembly/AssembleScene.h"
-#include "game/minigames/MiniGameFive.h"
-#include "game/minigames/MiniGameFour.h"
-#include "game/minigames/MiniGameOne.h"
-#include "game/minigames/MiniGameScene.h"
-#include "game/minigames/MiniGameTwo.h"
+#include "game/defence/Defence.h"
+#include "game/hostage_rescue/HostageRescue.h"
+#include "game/hub/MiniGameScene.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
 #include "game/shell/MainScene.h"
 #include "game/shell/SceneId.h"
+#include "game/shooting_training/ShootingTraining.h"
+#include "game/sniper/Sniper.h"
 
 namespace {
 

@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kMostPerRow = 4;
 constexpr int kCellWidth = 400;  // wide enough to read a screen's buttons and texts
+// Tall enough for the tallest phone held upright (2532x1170 is 866); a frame taller still is
+// scaled down into the cell, so that a sliver of a frame cannot ask for a sheet of gigabytes.
+constexpr int kMostCellHeight = 1000;
 constexpr int kGap = 12;
 constexpr int kLabelHeight = 30;
 constexpr int kLabelPoints = 18;
@@ -95,7 +98,8 @@ bool writeContactSheet(const std::vector<SheetShot>& shots, const std::string& f
     int cellHeight = 0;
     for (const SheetShot& shot : shots) {
         if (const auto size = pngSize(shot.path); size && size->first > 0) {
-            cellHeight = std::max(cellHeight, kCellWidth * size->second / size->first);
+            const long long tall = static_cast<long long>(kCellWidth) * size->second / size->first;
+            cellHeight = std::max(cellHeight, static_cast<int>(std::min<long long>(tall, kMostCellHeight)));
         }
     }
     if (cellHeight == 0) {
@@ -123,7 +127,8 @@ bool writeContactSheet(const std::vector<SheetShot>& shots, const std::string& f
         const Surface picture = loadAsSheetFormat(shot.path);
         if (picture) {
             // Each keeps its own shape inside the cell, centred.
-            const int h = std::min(cellHeight, kCellWidth * picture->h / std::max(1, picture->w));
+            const int h = static_cast<int>(std::min<long long>(
+                cellHeight, static_cast<long long>(kCellWidth) * picture->h / std::max(1, picture->w)));
             const int w = std::min(kCellWidth, h * picture->w / std::max(1, picture->h));
             SDL_Rect into{x + (kCellWidth - w) / 2, y + (cellHeight - h) / 2, w, h};
             SDL_SoftStretchLinear(picture.get(), nullptr, sheet.get(), &into);

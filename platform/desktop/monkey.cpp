@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/services/audio.h"
 #include "game/shell/SceneId.h"
 
 namespace desktop {
@@ -41,6 +44,36 @@ ke::Rect worldBox(const ke::Node* node) {
         maxY = std::max(maxY, corner.y);
     }
     return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// The workbench's loose parts and their outlines go by these names.
+constexpr std::string_view kPartPrefix = "part_";
+constexpr std::string_view kOutlineSuffix = "_dest";
+constexpr const char* kOutlines = "node_dest/";
+
+// What the workbench tells the host as the player walks it, and the word the coverage line uses.
+struct WorkbenchEvent {
+    std::string_view action;
+    const char* reached;  // null: the step's index names it
+};
+constexpr WorkbenchEvent kWorkbenchEvents[] = {
+    {"ASSEMBLEBEGIN", "preview"}, {"ASSEMBLESTEP", nullptr}, {"ASSEMBLEEND", "window"}};
+
+// Every visible, on-stage loose part below node (a part's own outline is no part).
+void collectParts(const ke::Node* node, std::vector<const ke::Node*>& parts) {
+    for (const ke::Node* child : node->getChildren()) {
+        if (!child->isVisible() || !child->isRunning()) {
+            continue;
+        }
+        const std::string& name = child->getName();
+        if (name.size() > kPartPrefix.size() && name.compare(0, kPartPrefix.size(), kPartPrefix) == 0 &&
+            !(name.size() > kOutlineSuffix.size() &&
+              name.compare(name.size() - kOutlineSuffix.size(), kOutlineSuffix.size(), kOutlineSuffix) ==
+                  0)) {
+            parts.push_back(child);
+        }
+        collectParts(child, parts);
+    }
 }
 
 ke::Rect overlap(const ke::Rect& a, const ke::Rect& b) {
@@ -87,6 +120,7 @@ void Invariants::onLine(std::string_view line) {
         return;
     }
     screens_.insert(id);
+    current_ = id;
     if (!knownScreens().count(id)) {
         breaks("the game presented scene " + std::to_string(id) + ", which the router does not know");
     }
@@ -100,14 +134,30 @@ void Invariants::onHostCall(std::string_view method, std::span<const ke::JavaArg
     if (isAd("show") || isAd("hide")) {
         const bool show = isAd("show");
         const std::string kind(method.substr(4));
-        // An interstitial is shown once and goes by itself: it has no hide.
+        // An interstitial is shown once and goes by itself: it has no hide. The banner is asked for
+        // again at each workbench step while it is on, which keeps it on.
         if (kind == "InsertAd") {
+            return;
+        }
+        if (show && kind == "BannerAd") {
+            adsShown_.insert(kind);
             return;
         }
         if (!show) {
             adsShown_.erase(kind);
         } else if (!adsShown_.insert(kind).second) {
             breaks(std::string(method) + " while that advertisement was already shown");
+        }
+        return;
+    }
+    if (method == "analytics" && args.size() == 4 && args[0].isText() && args[0].getText() == "ASSEMBLE" &&
+        args[1].isText() && !args[3].isText()) {
+        for (const WorkbenchEvent& event : kWorkbenchEvents) {
+            if (args[1].getText() == event.action) {
+                workbench_.insert(
+                    event.reached ? std::string(event.reached)
+                                  : "step-" + std::to_string(static_cast<long long>(args[3].getNumber())));
+            }
         }
         return;
     }
@@ -181,6 +231,13 @@ struct Monkey::State {
         recorder.add(command);
         const std::string fault = player.runOne(command);
         ++outcome.actions;
+        // The harness's log and the recording audio keep every line and call for a test's
+        // expectations; the monkey checks them as they come and never reads them back, so they are
+        // let go of here and hours of play hold no more than minutes.
+        session.harness().log().clear();
+        if (ke::RecordingAudio* audio = ke::RecordingAudio::installed()) {
+            audio->clearCalls();
+        }
         if (!fault.empty()) {
             invariants.breaks(fault);
         }
@@ -207,8 +264,44 @@ struct Monkey::State {
         return act(command);
     }
 
+    // On the workbench: a loose part dragged onto its outline, most often, as a player who wants
+    // the gun built; else dropped somewhere else. False when no part lies loose.
+    bool fitAPart(bool* done) {
+        const ke::Scene* scene = ke::Director::get().getRunningScene();
+        std::vector<const ke::Node*> parts;
+        if (scene) {
+            collectParts(scene, parts);
+        }
+        std::vector<std::pair<ke::Vec2, ke::Vec2>> drags;  // a part's centre, its outline's
+        for (const ke::Node* part : parts) {
+            if (const ke::Node* outline =
+                    session.harness().find(kOutlines + part->getName() + std::string(kOutlineSuffix))) {
+                drags.emplace_back(ke::testing::Harness::centreOf(part),
+                                   ke::testing::Harness::centreOf(outline));
+            }
+        }
+        if (drags.empty()) {
+            return false;
+        }
+        const auto& [from, to] = drags[pick(drags.size())];
+        Command drag;
+        drag.kind = Command::Kind::kDrag;
+        drag.from = {std::round(from.x), std::round(from.y)};
+        drag.to = chance(0.8) ? ke::Vec2{std::round(to.x), std::round(to.y)} : pointIn(screen());
+        drag.seconds = std::round(uniform(0.1, 0.6) * 20) / 20;
+        *done = act(drag) && wait(chance(0.5) ? 0.1 : 0.6);
+        return true;
+    }
+
     // One random thing a player might do.
     bool step() {
+        if (bool done = false; !held && chance(0.8) && fitAPart(&done)) {
+            return done;
+        }
+        if (!held && invariants.current() == kAssembly && chance(0.6)) {
+            // The rifle bursts apart before the first step: a player watches it rather than leave.
+            return wait(0.5);
+        }
         const double roll = uniform(0, 1);
         if (held) {
             // A finger already down: slide it, lift it, or leave the app under it.
@@ -352,14 +445,20 @@ int runMonkey(Session& session, Transcript& transcript, Recorder& recorder, cons
         outcome = monkey.play(run.hours * 3600, &progress);
     }
     std::fflush(stdout);
-    std::string screens;
+    std::string screens, workbench;
     for (const int id : monkey.invariants().screens()) {
         screens += " " + std::to_string(id);
     }
-    std::fprintf(
-        stderr,
-        "kestrine: monkey: %lld actions over %.2f virtual hours; screens reached:%s; results boards: %d\n",
-        outcome.actions, outcome.seconds / 3600, screens.c_str(), monkey.invariants().boards());
+    for (const std::string& reached : monkey.invariants().workbench()) {
+        workbench += " " + reached;
+    }
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr,
+                 "kestrine: monkey: %lld actions over %.2f virtual hours; screens reached:%s; workbench "
+                 "reached:%s; results boards: %d; peak memory %ld KB\n",
+                 outcome.actions, outcome.seconds / 3600, screens.c_str(), workbench.c_str(),
+                 monkey.invariants().boards(), usage.ru_maxrss);
     if (outcome.status != 0) {
         std::fprintf(stderr, "kestrine: monkey (seed %llu): %s\nkestrine: replay: %s\n",
                      static_cast<unsigned long long>(run.seed), outcome.message.c_str(), replay.c_str());

@@ -1,9 +1,10 @@
 #pragma once
 // Monkey play: seeded random touches, drags, long presses, waits and trips to the background,
 // biased towards what can be pressed on the screen so that it reaches every screen, its buttons
-// and its pop-up windows. Each action is played through the script player and written to the
-// recording, so the same recording replays the same game headless. After every action it checks
-// what must always hold:
+// and its pop-up windows; on the workbench it mostly drags the loose parts onto their outlines
+// (and sometimes elsewhere), so that it walks every step to the closing window. Each action is played through
+// the script player and written to the recording, so the same recording replays the same game headless. After
+// every action it checks what must always hold:
 //   - every scene the game presents has an id the router knows;
 //   - each kind of advertisement is shown and hidden in pairs (never shown twice in a row);
 //   - no score the results board reports is negative.
@@ -36,11 +37,18 @@ class Invariants {
     void breaks(std::string what);
 
     const std::set<int>& screens() const { return screens_; }
+    // The workbench's stages reached: "preview", "step-1", "step-2", ..., "window" (the last
+    // step done and its closing window shown).
+    const std::set<std::string>& workbench() const { return workbench_; }
     int boards() const { return boards_; }
+    // The scene presented last; 0 before the first.
+    int current() const { return current_; }
 
   private:
     std::string broken_;
     std::set<int> screens_;
+    std::set<std::string> workbench_;
+    int current_ = 0;
     std::set<std::string> adsShown_;
     int boards_ = 0;
 };

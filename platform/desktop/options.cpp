@@ -11,18 +11,9 @@ namespace {
 
 // More monkey play than this (eleven years) is a typing slip.
 constexpr double kMaxMonkeyHours = 100000;
-// A frame wider or taller than this is a typing slip, and its surface would not fit in memory.
-constexpr int kMaxFramePixels = 16384;
-
-bool parseNumber(const std::string& text, double* out) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
-        return false;
-    }
-    *out = value;
-    return true;
-}
+// A frame wider or taller than this is a typing slip: no screen is, and a headless frame of it
+// already takes 256 MB.
+constexpr int kMaxFramePixels = 8192;
 
 bool parseWhole(std::string_view text, long long* out) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
@@ -53,13 +44,13 @@ const char* const kUsage =
     "  --settings FILE       the stored-settings file to use (it must exist; default: the player's own\n"
     "                        in a window, in memory only headless)\n"
     "  --set KEY=VALUE       store a setting before launch: true/false, a whole number or text (repeatable)\n"
-    "  --frame-size WxH      the frame in pixels (default 1024x768)\n"
+    "  --frame-size WxH      the frame in pixels, 1 to 8192 each way (default 1024x768)\n"
     "  --seed N              the engine's start time in seconds: the same N plays the same game\n"
     "  --no-jvm              do not start the Java host (host calls then do nothing)\n"
     "  --script FILE         headless: play the script, then exit\n"
     "  --autoplay            headless: the built-in tour of every screen, a screenshot of each\n"
     "  --shots DIR           where screenshots go (default: shots)\n"
-    "  --seconds S           run S seconds (virtual headless, real in a window) and exit\n"
+    "  --seconds S           run S seconds (virtual headless, real in a window), 0 to 1000000, and exit\n"
     "  --monkey H            headless: H virtual hours of seeded random play, checking what must always\n"
     "                        hold; a failure names the script that replays it\n"
     "  --record FILE         write what the window's player or the monkey did as a script that replays\n"
@@ -149,13 +140,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, bool hasDisplay
             options.seed = seed;
         } else if (arg == "--seconds") {
             double seconds = 0;
-            if (!value(&text) || !parseNumber(text, &seconds) || seconds < 0) {
-                return fail("--seconds '" + text + "': expected seconds, 0 or more");
+            if (!value(&text) || !parseDecimal(text, &seconds) || seconds < 0 ||
+                seconds > kMaxScriptSeconds) {
+                return fail("--seconds '" + text + "': expected seconds from 0 to " +
+                            std::to_string(static_cast<long long>(kMaxScriptSeconds)));
             }
             options.seconds = seconds;
         } else if (arg == "--monkey") {
             double hours = 0;
-            if (!value(&text) || !parseNumber(text, &hours) || hours <= 0 || hours > kMaxMonkeyHours) {
+            if (!value(&text) || !parseDecimal(text, &hours) || hours <= 0 || hours > kMaxMonkeyHours) {
                 return fail("--monkey '" + text + "': expected virtual hours, more than 0 and at most " +
                             std::to_string(static_cast<int>(kMaxMonkeyHours)));
             }

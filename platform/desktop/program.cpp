@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "engine/base/files.h"
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
+#include "game/services/TovikManager.h"
 #include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/host.h"
 #include "platform/desktop/monkey.h"
@@ -31,7 +33,7 @@
 #include "platform/desktop/script.h"
 #include "platform/desktop/session.h"
 #include "platform/desktop/transcript.h"
-#include "platform/desktop/window.h"
+#include "platform/desktop/window_run.h"
 
 #ifndef KE_HOST_JAR
 #define KE_HOST_JAR ""
@@ -101,6 +103,32 @@ std::string readWhole(const std::string& path, std::string* text) {
     }
     const int error = ke::readWholeFile(path, *text);
     return error == 0 ? std::string() : std::strerror(error);
+}
+
+// A pack is searched in its folder, then its ui/ folder, as the game's search paths are.
+bool holdsTheGame(const std::string& res) {
+    const std::filesystem::path folder(res);
+    for (const std::filesystem::path& candidate :
+         {folder / kGameConfigFile, folder / "ui" / kGameConfigFile}) {
+        if (whyNotAFile(candidate.string()).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Makes the screenshot folder now, so that a folder that cannot hold them is bad input before the
+// game plays rather than a failure at its first shot; why not, or empty.
+std::string whyNoShotsFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!isFolder(folder)) {
+        return error ? error.message() : "not a folder";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return {};
 }
 
 bool hasShots(const Script& script) {
@@ -280,6 +308,10 @@ std::optional<int> readOptions(const std::vector<std::string>& args, Options& op
     if (!options.res.empty() && !isFolder(options.res)) {
         return complain(kBadInput, "--res " + options.res + ": no such resource pack folder");
     }
+    if (!options.res.empty() && !holdsTheGame(options.res)) {
+        return complain(kBadInput, "--res " + options.res + ": not a resource pack: " + kGameConfigFile +
+                                       " is missing from it");
+    }
     if (!options.settings.empty()) {
         if (std::string why = whyNotAFile(options.settings); !why.empty()) {
             return complain(
@@ -437,6 +469,14 @@ int runProgram(const std::vector<std::string>& args) {
     std::vector<Leg> legs;
     if (std::optional<int> bad = readLegs(options, legs)) {
         return *bad;
+    }
+    const bool shoots = std::any_of(legs.begin(), legs.end(),
+                                    [](const Leg& leg) { return leg.script && hasShots(*leg.script); });
+    if (shoots || (options.mode == Mode::kWindow && options.shotsGiven)) {
+        if (std::string why = whyNoShotsFolder(options.shots); !why.empty()) {
+            return complain(kBadInput,
+                            "--shots " + options.shots + ": cannot write screenshots there: " + why);
+        }
     }
 
     SdlLibraries sdl;

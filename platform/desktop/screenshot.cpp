@@ -41,7 +41,7 @@ std::unique_ptr<ScreenCamera> ScreenCamera::create(const ke::Size& size, std::st
         *fault = SDL_GetError();
         return nullptr;
     }
-    camera->drawing_ = std::make_unique<SdlRenderer>(camera->renderer_);
+    camera->drawing_ = std::make_unique<sdl::SdlRenderer>(camera->renderer_);
     camera->drawing_->setTargetSurface(camera->surface_);
     return camera;
 }

@@ -10,7 +10,7 @@
 #include "engine/base/geometry.h"
 #include "platform/desktop/camera.h"
 #include "platform/desktop/png_writer.h"
-#include "platform/desktop/sdl_renderer.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace desktop {
 
@@ -38,13 +38,13 @@ class ScreenCamera : public Camera {
     // Runs what the renderer has queued: the surface then holds everything drawn so far.
     void flush() { SDL_RenderFlush(renderer_); }
     SDL_Surface* getSurface() const { return surface_; }
-    SdlRenderer& getRenderer() { return *drawing_; }
+    sdl::SdlRenderer& getRenderer() { return *drawing_; }
 
   private:
     ScreenCamera() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<SdlRenderer> drawing_;
+    std::unique_ptr<sdl::SdlRenderer> drawing_;
     ShotWriter writer_;  // last: it finishes its writing before the rest goes
 };
 

@@ -10,7 +10,7 @@ namespace desktop {
 namespace {
 
 // Beyond these a script is surely mistyped; they also keep frame counts well inside an int.
-constexpr double kMaxSeconds = 1e6;
+constexpr double kMaxSeconds = kMaxScriptSeconds;
 constexpr long long kMaxFrames = kMaxScriptFrames;
 // Start times up to 2^53 seconds keep every whole second exact in a double.
 constexpr double kMaxSeed = 9007199254740992.0;
@@ -62,17 +62,6 @@ std::vector<std::string_view> splitWords(std::string_view line, std::string_view
         i = end;
     }
     return words;
-}
-
-bool parseNumber(std::string_view word, double* out) {
-    const std::string text(word);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
-        return false;
-    }
-    *out = value;
-    return true;
 }
 
 bool parseCount(std::string_view word, long long* out) {
@@ -152,7 +141,7 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
                (grammar.words == 1 ? "" : "s") + ", given " + std::to_string(given);
     }
     const auto number = [&](size_t index, double* out) {
-        return parseNumber(words[index], out)
+        return parseDecimal(words[index], out)
                    ? std::string()
                    : name + ": '" + std::string(words[index]) + "' is not a number";
     };
@@ -226,7 +215,9 @@ std::string readArguments(const Grammar& grammar, const std::vector<std::string_
             command->text = std::string(words[1]);
             if (!isPlainShotName(command->text)) {
                 return "shot: '" + command->text +
-                       "' is not a plain file name (letters, digits, '-', '_', '.'; not starting with '.')";
+                       "' is not a plain file name (letters, digits, '-', '_', '.'; not starting with '.'; "
+                       "at most " +
+                       std::to_string(kMaxShotName) + " characters)";
             }
             return {};
         case Command::Kind::kBackground:
@@ -303,9 +294,21 @@ std::string formatCommand(const Command& command) {
     return name;
 }
 
+bool parseDecimal(std::string_view text, double* out) {
+    // from_chars reads plain decimals only: "0x10" stops at the x, and a sign of '+', blanks or a
+    // number past a double's range are refused rather than read as something else.
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
 bool parseSeed(std::string_view text, double* out) {
     double seed = 0;
-    if (!parseNumber(text, &seed) || seed < 0 || seed > kMaxSeed || seed != std::floor(seed)) {
+    if (!parseDecimal(text, &seed) || seed < 0 || seed > kMaxSeed || seed != std::floor(seed)) {
         return false;
     }
     *out = seed;
@@ -321,7 +324,7 @@ std::string formatSet(const std::string& key, const std::string& value) {
 }
 
 bool isPlainShotName(std::string_view name) {
-    if (name.empty() || name.front() == '.') {
+    if (name.empty() || name.front() == '.' || name.size() > kMaxShotName) {
         return false;
     }
     for (const char c : name) {
@@ -335,6 +338,11 @@ bool isPlainShotName(std::string_view name) {
 ParsedScript parseScript(std::string_view text, const std::string& source) {
     Script script;
     script.source = source;
+    // A script saved by an editor that marks its encoding starts with the UTF-8 byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     int lineNumber = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -342,6 +350,11 @@ ParsedScript parseScript(std::string_view text, const std::string& source) {
         const std::string_view line = text.substr(start, newline - start);
         start = newline + 1;
         ++lineNumber;
+        // A NUL would cut the line short wherever it is passed on as C text (a shot's name, a
+        // selector), so the line would do something other than what it reads as.
+        if (line.find('\0') != std::string_view::npos) {
+            return {std::nullopt, {lineNumber, "a NUL byte in the line: a script is text"}};
+        }
 
         std::string_view rest;
         const std::vector<std::string_view> words = splitWords(line, &rest);

@@ -33,6 +33,10 @@ namespace desktop {
 
 // The most frames one "frames" line may ask for.
 constexpr long long kMaxScriptFrames = 100'000'000;
+// The most seconds one "wait" may ask for, and --seconds with it.
+constexpr double kMaxScriptSeconds = 1e6;
+// The longest screenshot name: with ".png" it stays well inside any file system's name limit.
+constexpr size_t kMaxShotName = 200;
 
 struct Command {
     enum class Kind {
@@ -89,6 +93,9 @@ ParsedScript parseScript(std::string_view text, const std::string& source);
 // The command as a script line that reads back as the same command (points and seconds written
 // with every digit they need), without its line break. Not for seed, which is no command.
 std::string formatCommand(const Command& command);
+// A plain decimal number: digits with an optional '-', point and exponent; no hexadecimal, no
+// infinity, nothing around it.
+bool parseDecimal(std::string_view text, double* out);
 // A start time: a whole number of seconds from 0 to 2^53, where every second is exact.
 bool parseSeed(std::string_view text, double* out);
 // The header lines "seed N" and "set KEY=VALUE" of a recording.
@@ -96,7 +103,8 @@ std::string formatSeed(double seed);
 std::string formatSet(const std::string& key, const std::string& value);
 
 // Whether name can be a screenshot's file name: letters, digits, '-', '_' and '.', not starting
-// with '.', so that a script can never write outside the screenshot folder.
+// with '.', so that a script can never write outside the screenshot folder, and at most
+// kMaxShotName long, so that the file can be made.
 bool isPlainShotName(std::string_view name);
 
 }  // namespace desktop

@@ -8,8 +8,8 @@
 #include "engine/services/settings_store.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GameEntry.h"
-#include "platform/desktop/mixer_audio.h"
-#include "platform/desktop/window.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/window.h"
 
 namespace desktop {
 namespace {
@@ -37,7 +37,7 @@ class FrameView : public ke::View {
 ke::View* makeView(const std::string& title, const ke::Rect& rect, float zoom) {
     const ke::Size size = gViewRequest.frameSize.value_or(rect.size);
     if (gViewRequest.window) {
-        return WindowView::create(title, size);
+        return sdl::WindowView::create(title, size);
     }
     return FrameView::create(title, size, zoom);
 }
@@ -106,7 +106,7 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
     std::unique_ptr<ke::AudioBackend> device;
     if (config.sound) {
         std::string fault;
-        if (auto mixer = MixerAudio::open(&fault)) {
+        if (auto mixer = sdl::MixerAudio::open(&fault)) {
             mixer->setObserver([this](const std::string& described) { transcript_.add("audio", described); });
             device = std::move(mixer);
         } else {
@@ -141,10 +141,13 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
 }
 
 Session::~Session() {
-    ke::JavaBridge::get().setObserver(nullptr);
+    // Whoever watched the calls may be gone; the transcript is not, and the host's lines for the
+    // calls the scenes make as they leave (the chooser hides its banner) still belong in it.
+    hostWatcher_ = nullptr;
     // The scenes go first: the application, the window and the audio they use go after them.
     ke::Director::get().reset();
     application_.reset();
+    ke::JavaBridge::get().setObserver(nullptr);
     ke::View::setWindowFactory(nullptr);
     ke::Audio::install(nullptr);
     ke::SettingsStore::get().close();

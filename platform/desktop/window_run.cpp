@@ -1,12 +1,12 @@
-// The desktop program's window loop, apart from the window and its input, which every SDL front
-// end shares.
+#include "platform/desktop/window_run.h"
+
 #include <cstdio>
 
 #include "engine/core/director.h"
 #include "platform/desktop/screenshot.h"
-#include "platform/desktop/sdl_renderer.h"
+#include "platform/desktop/script.h"
 #include "platform/desktop/transcript.h"
-#include "platform/desktop/window.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace desktop {
 namespace {
@@ -15,19 +15,49 @@ namespace {
 // to catch up.
 constexpr double kMaxLagMs = 250;
 
+Command::Kind commandFor(sdl::WindowInput::Event event) {
+    switch (event) {
+        case sdl::WindowInput::Event::kPress:
+            return Command::Kind::kPress;
+        case sdl::WindowInput::Event::kMove:
+            return Command::Kind::kMove;
+        case sdl::WindowInput::Event::kRelease:
+            return Command::Kind::kRelease;
+        case sdl::WindowInput::Event::kCancel:
+            return Command::Kind::kCancel;
+        case sdl::WindowInput::Event::kBackground:
+            return Command::Kind::kBackground;
+        case sdl::WindowInput::Event::kForeground:
+            break;
+    }
+    return Command::Kind::kForeground;
+}
+
 }  // namespace
+
+sdl::WindowInput::Observer recordInto(Recorder* recorder) {
+    if (!recorder) {
+        return {};
+    }
+    return [recorder](sdl::WindowInput::Event event, const ke::Vec2& at) {
+        Command command;
+        command.kind = commandFor(event);
+        command.from = at;
+        recorder->add(command);
+    };
+}
 
 int runWindow(Transcript& transcript, const WindowRun& run) {
     // Retained for the run: the window must outlive the renderer drawing into it.
-    const ke::RefPtr<WindowView> view(dynamic_cast<WindowView*>(ke::Director::get().getView()));
+    const ke::RefPtr<sdl::WindowView> view(dynamic_cast<sdl::WindowView*>(ke::Director::get().getView()));
     if (!view) {
         std::fprintf(stderr, "kestrine: the game has no window to play in\n");
         return 1;
     }
     ke::AppDriver driver;
-    WindowInput input(driver, view->getWindow());
-    input.setRecorder(run.recorder);
-    SdlRenderer renderer(view->getRenderer());
+    sdl::WindowInput input(driver, view->getWindow());
+    input.setObserver(recordInto(run.recorder));
+    sdl::SdlRenderer renderer(view->getRenderer());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto nowMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
     const double startMs = nowMs();

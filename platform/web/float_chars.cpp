@@ -1,4 +1,4 @@
-#include "platform/web/float_chars.h"
+#include "float_chars.h"  // beside it: the engine that includes it knows no platform
 
 #include <cerrno>
 #include <cmath>

@@ -29,10 +29,10 @@
 #include "platform/desktop/options.h"
 #include "platform/desktop/player.h"
 #include "platform/desktop/script.h"
-#include "platform/desktop/sdl_renderer.h"
 #include "platform/desktop/session.h"
 #include "platform/desktop/transcript.h"
-#include "platform/desktop/window.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/window.h"
 #include "platform/web/page.h"
 #include "platform/web/page_host.h"
 
@@ -80,7 +80,7 @@ class PageCamera : public desktop::Camera {
             *fault = SDL_GetError();
             return nullptr;
         }
-        camera->drawing_ = std::make_unique<desktop::SdlRenderer>(camera->renderer_);
+        camera->drawing_ = std::make_unique<sdl::SdlRenderer>(camera->renderer_);
         camera->drawing_->setTargetSurface(camera->surface_);
         return camera;
     }
@@ -114,7 +114,7 @@ class PageCamera : public desktop::Camera {
     PageCamera() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<desktop::SdlRenderer> drawing_;
+    std::unique_ptr<sdl::SdlRenderer> drawing_;
 };
 
 // The settings a launch starts from, as the desktop runner sets them: a script's own set lines
@@ -197,13 +197,13 @@ class PageGame {
         if (!session_->launch()) {
             return false;
         }
-        view_ = dynamic_cast<desktop::WindowView*>(ke::Director::get().getView());
+        view_ = dynamic_cast<sdl::WindowView*>(ke::Director::get().getView());
         if (!view_) {
             ke::log("web: the game has no canvas to draw in");
             return false;
         }
-        input_ = std::make_unique<desktop::WindowInput>(driver_, view_->getWindow());
-        renderer_ = std::make_unique<desktop::SdlRenderer>(view_->getRenderer());
+        input_ = std::make_unique<sdl::WindowInput>(driver_, view_->getWindow());
+        renderer_ = std::make_unique<sdl::SdlRenderer>(view_->getRenderer());
         emscripten_set_visibilitychange_callback(this, false, &PageGame::onVisibility);
         // A store set aside on launch, or made afresh, is kept from the first frame on.
         persistSettings();
@@ -290,10 +290,10 @@ class PageGame {
 
     desktop::Transcript transcript_{stdout};
     std::unique_ptr<desktop::Session> session_;
-    desktop::WindowView* view_ = nullptr;  // the session's, held by the director
+    sdl::WindowView* view_ = nullptr;  // the session's, held by the director
     ke::AppDriver driver_;
-    std::unique_ptr<desktop::WindowInput> input_;
-    std::unique_ptr<desktop::SdlRenderer> renderer_;
+    std::unique_ptr<sdl::WindowInput> input_;
+    std::unique_ptr<sdl::SdlRenderer> renderer_;
     double nextMs_ = 0;
     ino_t settingsFile_ = 0;
     int speed_ = 1;

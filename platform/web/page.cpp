@@ -2,7 +2,8 @@
 
 #include <emscripten.h>
 
-// The page's side of each call is in host.js, under window.kestrine.
+// The page's side of each call is in host.js, under window.kestrine. (JavaScript: not for clang-format.)
+// clang-format off
 EM_JS(int, ke_page_width, (), { return window.innerWidth | 0; });
 EM_JS(int, ke_page_height, (), { return window.innerHeight | 0; });
 EM_JS(int, ke_host_call,
@@ -14,14 +15,14 @@ EM_JS(int, ke_host_call,
           var t = 0;
           var n = 0;
           for (var k = 0; k < kindText.length; ++k) {
-              if (kindText[k] == = 's') {
+              if (kindText[k] === 's') {
                   args.push(UTF8ToString(HEAP32[(texts >> 2) + t++]));
               } else {
                   args.push(HEAP32[(numbers >> 2) + n++]);
               }
           }
           var said = window.kestrine.host.call(UTF8ToString(method), args);
-          if (typeof said != = 'string') {
+          if (typeof said !== 'string') {
               return 0;
           }
           stringToUTF8(said, line, room);
@@ -34,6 +35,7 @@ EM_JS(void, ke_keep_shot, (const char* path, const uint8_t* pixels, int width, i
 });
 EM_JS(void, ke_finish_script, (int status, const char* message),
       { window.kestrine.finishScript(status, UTF8ToString(message)); });
+// clang-format on
 
 namespace web {
 

@@ -172,13 +172,17 @@ class ResourcePack {
 namespace gametest {
 
 // Frames a screen that lays itself out by the visible size is tried on: the design's own shape,
-// where the scene files' numbers already hold, a wide phone and an upright one.
+// where the scene files' numbers already hold, the wide and tall phones sold today (16:9, 19.5:9,
+// 20:9 and the 2532x1170 one), and the same phones held upright.
 struct FrameShape {
     const char* name;
     ke::Size frame;
 };
 inline constexpr FrameShape kFrameShapes[] = {
-    {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"portrait", {768, 1024}}};
+    {"4:3", {1024, 768}},           {"16:9", {1920, 1080}},         {"19.5:9", {2340, 1080}},
+    {"20:9", {2400, 1080}},         {"2532x1170", {2532, 1170}},    {"portrait 3:4", {768, 1024}},
+    {"portrait 9:16", {1080, 1920}}, {"portrait 9:19.5", {1080, 2340}}, {"portrait 9:20", {1080, 2400}},
+};
 
 // Fits the design to the frame as the game's application does at launch; the visible size it gives.
 inline ke::Size fitFrame(const FrameShape& shape) {

@@ -8,10 +8,15 @@ Writes, under OUTPUT_ROOT/res:
   bg_assemble.jpg                 the workbench (a real JPEG)
   assemble/piece_NAME.png         one picture per piece, cut from the drawing
   assemble/step_done.png          the "step done" banner
+  assemble/tray.png               the tray the loose pieces lie in
   assemble/assemble_preview.csb   the rifle standing in one piece (pieces "part_NAME_dest")
   assemble/assemble_step_K.csb    step K: the pieces fitted before it, faint outlines of its own
                                   pieces ("node_dest/part_NAME_dest") and the loose pieces
                                   ("part_NAME") in the tray below, with "entering" and "leaving"
+
+The tray is a picture of its own in each step, not part of the bench: the bench is scaled to cover
+every screen shape and cut at its edges, while a step stands unscaled in the middle of the screen,
+so only a tray laid out with the pieces keeps them inside it.
 
 The pieces are cut from one drawing, so laid back at their places they make the whole rifle.
 """
@@ -28,8 +33,9 @@ SCREEN = (1024, 768)
 # The drawing's top-left corner on the 1024x768 screen (y down) and its size.
 RIFLE_AT = (112, 235)
 RIFLE_SIZE = (800, 290)
-# Centre line of the tray the loose pieces lie in, in scene points (y up).
+# Centre line of the tray the loose pieces lie in, in scene points (y up), and its size.
 TRAY_Y = 115
+TRAY_SIZE = (904, 190)
 PAD = 3
 
 # name: (colour, polygons in drawing pixels, y down). The first polygon is the piece's outline;
@@ -159,11 +165,17 @@ def draw_bench():
     for y in range(top + 14, h, 22):
         draw.line([(0, y), (w, y + 6)], fill=(98, 66, 38), width=2)
     draw.rectangle([0, top - 8, w, top], fill=(140, 100, 62))
-    # The tray the loose pieces lie in.
-    tray_top = SCREEN[1] - TRAY_Y - 95
-    draw.rounded_rectangle([60, tray_top, w - 60, tray_top + 190], radius=18, fill=(70, 50, 32),
-                           outline=(150, 112, 70), width=4)
     return image.filter(ImageFilter.SMOOTH)
+
+
+def draw_tray():
+    """The tray the loose pieces lie in, drawn apart from the bench so it stays with them."""
+    w, h = TRAY_SIZE
+    k = SUPERSAMPLE
+    image = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    ImageDraw.Draw(image).rounded_rectangle([0, 0, w * k - 1, h * k - 1], radius=18 * k, fill=(70, 50, 32, 255),
+                                            outline=(150, 112, 70, 255), width=4 * k)
+    return image.resize(TRAY_SIZE, Image.LANCZOS)
 
 
 def node_xml(kind, name, picture, centre, extra=""):
@@ -202,6 +214,7 @@ def step_scene(number, fitted, own, centres, images):
              "     pieces and those pieces loose in the tray. \"entering\" brings the pieces up into the\n"
              "     tray, \"leaving\" shows the step done. Made by tools/art/rifle.py. -->\n",
              "<scene>\n", f'  <node name="root" width="{SCREEN[0]}" height="{SCREEN[1]}">\n',
+             node_xml("sprite", "sprite_tray", "assemble/tray.png", (SCREEN[0] / 2, TRAY_Y)),
              '    <node name="node_rifle">\n']
     for name in fitted:
         lines.append("  " + node_xml("sprite", f"sprite_{name}", f"assemble/piece_{name}.png", centres[name]))
@@ -212,7 +225,7 @@ def step_scene(number, fitted, own, centres, images):
     lines.append("    </node>\n")
     for name in own:
         lines.append(node_xml("sprite", f"part_{name}", f"assemble/piece_{name}.png", tray[name]))
-    done_at = (SCREEN[0] / 2, 640)
+    done_at = (SCREEN[0] / 2, TRAY_Y)  # in the tray, emptied by then, clear of the hint above the rifle
     lines.append(node_xml("sprite", "sprite_done", "assemble/step_done.png", done_at, ' visible="false"'))
     lines.append("  </node>\n")
     lines += ["  <timeline>\n",
@@ -257,6 +270,8 @@ def main(argv):
             print(f"picture res/assemble/piece_{name}.png {images[name].size[0]}x{images[name].size[1]}")
         banner = placeholder.draw_row("assemble/step_done.png", (360, 90), "look", (47, 143, 70, 255), "STEP DONE")
         placeholder.save_png(banner, os.path.join(res, "assemble", "step_done.png"))
+        placeholder.save_png(draw_tray(), os.path.join(res, "assemble", "tray.png"))
+        print(f"picture res/assemble/tray.png {TRAY_SIZE[0]}x{TRAY_SIZE[1]}")
         bench = draw_bench()
         bench.save(os.path.join(res, "bg_assemble.jpg"), format="JPEG", quality=88, optimize=False,
                    progressive=False, subsampling=0)

@@ -1,6 +1,6 @@
 // The bridge in a process without a Java VM, as the game runs in most tests and with --no-jvm,
 // and with a stand-in host where the platform would install its VM.
-// The bridge against a real VM is tested in tests/host.
+// The bridge against a real VM is tested in tests/platform/jvm.
 #include "engine/services/java_bridge.h"
 
 #include <gtest/gtest.h>

@@ -356,6 +356,78 @@ TEST_F(SettingsStoreTest, AReadOnlyFolderKeepsValuesInMemory) {
     EXPECT_EQ(store().getInt("KEY_GAME_COUNTER"), 1);
 }
 
+// A player who keeps the store elsewhere behind a link (in a synced folder, say) finds the changes
+// there: a save replaces the link's target, never the link. Absolute and relative links, a chain
+// of them, and a link to a store not made yet.
+TEST_F(SettingsStoreTest, ASaveThroughASymbolicLinkReachesItsTarget) {
+    std::filesystem::create_directories(folder_ / "real");
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+        std::string target;
+    } cases[] = {
+        {"absolute", {{"a.kvs", folder_ / "real/a.kvs"}}, folder_ / "real/a.kvs"},
+        {"relative", {{"b.kvs", "real/b.kvs"}}, folder_ / "real/b.kvs"},
+        {"chain", {{"c.kvs", "c2.kvs"}, {"c2.kvs", "real/c.kvs"}}, folder_ / "real/c.kvs"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [link, names] : c.links) {
+            std::filesystem::create_symlink(names, folder_ / link);
+        }
+        const std::string link = folder_ / c.links.front().first;
+        for (const bool fresh : {true, false}) {
+            if (!fresh) {
+                store().open(c.target);  // the target already holds a store
+                store().setInt("KEY_GAME_COUNTER", 1);
+            }
+            store().open(link);
+            store().setInt("KEY_GAME_COUNTER", 7);
+            EXPECT_TRUE(store().isSaved()) << c.name;
+            EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name << ": the link is still a link";
+            store().open(c.target);
+            EXPECT_EQ(store().getInt("KEY_GAME_COUNTER"), 7) << c.name << (fresh ? ", fresh" : "");
+            std::filesystem::remove(c.target);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, ALoopOfLinksKeepsTheStoreInMemoryWithOneLine) {
+    std::filesystem::create_symlink("loop-b", folder_ / "loop-a");
+    std::filesystem::create_symlink("loop-a", folder_ / "loop-b");
+    LogCapture capture;
+    EXPECT_FALSE(store().open(folder_ / "loop-a"));
+    store().setInt("KEY_GAME_COUNTER", 3);
+    EXPECT_EQ(store().getInt("KEY_GAME_COUNTER"), 3);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("loop-a: cannot follow its links"), std::string::npos)
+        << capture.lines()[0];
+}
+
+// A store the player made read-only is read, never replaced (the superuser could replace it, so
+// this holds for them too): one line when opened, and the game's changes live in memory.
+TEST_F(SettingsStoreTest, AReadOnlyStoreIsReadAndNeverReplaced) {
+    store().open(path());
+    store().setInt("KEY_GAME_COUNTER", 4);
+    std::filesystem::permissions(path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const ino_t before = inodeOf(path());
+    LogCapture capture;
+    store().open(path());
+    EXPECT_EQ(store().getInt("KEY_GAME_COUNTER"), 4);
+    store().setInt("KEY_GAME_COUNTER", 5);
+    store().setBool("IS_RATED", true);
+    EXPECT_EQ(store().getInt("KEY_GAME_COUNTER"), 5);
+    EXPECT_FALSE(store().isSaved());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0],
+              path() + ": the settings store may not be written; changes are kept in memory only");
+    EXPECT_EQ(inodeOf(path()), before);
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"settings.kvs"});
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_all);
+    store().open(path());
+    EXPECT_EQ(store().getInt("KEY_GAME_COUNTER"), 4);
+}
+
 TEST(SettingsStorePath, FollowsTheUsersDataFolder) {
     const std::string savedXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";

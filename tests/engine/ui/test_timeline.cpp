@@ -261,6 +261,39 @@ TEST_F(TimelineTest, StopHoldsTheValuesAndSkipsTheCallback) {
     EXPECT_NEAR(mover()->getPositionX(), 12, 1e-3);
 }
 
+TEST_F(TimelineTest, ANodeLeftAloneKeepsWhereItIsPutWhileTheOtherTracksPlayOn) {
+    Node* root = Node::create();
+    root->setName("root");
+    for (const char* name : {"held", "other"}) {
+        Node* node = Node::create();
+        node->setName(name);
+        root->addChild(node);
+    }
+    scene_->addChild(root);
+    Timeline* timeline = Timeline::create();
+    timeline->addAnimation("go", 0, 30);
+    timeline->addAnimation("back", 30, 40);
+    for (const char* name : {"held", "other"}) {
+        timeline->addPositionKey(name, 0, {0, 0});
+        timeline->addPositionKey(name, 40, {0, 40});
+    }
+    root->runAction(timeline);
+    Node* held = harness_.find("root/held");
+    Node* other = harness_.find("root/other");
+
+    timeline->play("go", false);
+    harness_.frames(10);
+    timeline->leaveAlone(held);
+    held->setPosition({500, 500});
+    harness_.frames(30);
+    EXPECT_EQ(held->getPosition(), Vec2(500, 500));
+    EXPECT_NEAR(other->getPositionY(), 30, 1e-3);
+    timeline->play("back", false);  // in the next animation too
+    harness_.frames(10);
+    EXPECT_EQ(held->getPosition(), Vec2(500, 500));
+    EXPECT_NEAR(other->getPositionY(), 40, 1e-3);
+}
+
 TEST_F(TimelineTest, UnknownAnimationLogsAndChangesNothing) {
     Timeline* timeline = stageTimeline();
     timeline->play("go", false);

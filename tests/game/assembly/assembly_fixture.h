@@ -37,12 +37,17 @@ struct PartSpec {
     bool hasOutline = true;
     ke::Vec2 outlineAt;
     float scale = 1;
+    std::string picture;  // the fixture's own picture when empty
 };
 inline PartSpec part(const std::string& name, ke::Vec2 at, ke::Vec2 outlineAt, float scale = 1) {
-    return PartSpec{name, at, true, outlineAt, scale};
+    return PartSpec{name, at, true, outlineAt, scale, {}};
 }
 inline PartSpec partWithoutOutline(const std::string& name, ke::Vec2 at) {
-    return PartSpec{name, at, false, {}, 1};
+    return PartSpec{name, at, false, {}, 1, {}};
+}
+inline PartSpec partWithPicture(const std::string& name, ke::Vec2 at, ke::Vec2 outlineAt,
+                                const std::string& picture) {
+    return PartSpec{name, at, true, outlineAt, 1, picture};
 }
 
 class AssemblyFixture : public ::testing::Test, public GameServicesFixture {
@@ -51,6 +56,8 @@ class AssemblyFixture : public ::testing::Test, public GameServicesFixture {
     // Every hand-written part shows this 140 by 140 picture.
     static constexpr const char* kPicture = "promoting.png";
     static constexpr float kPictureSize = 140;
+    // Where a rising part starts its "entering".
+    static constexpr float kBelowScreen = -150;
 
     AssemblyFixture()
         : savedRoot_(ke::Files::get().getRoot()), savedPaths_(ke::Files::get().getSearchPaths()) {
@@ -73,8 +80,10 @@ class AssemblyFixture : public ::testing::Test, public GameServicesFixture {
 
     // A step's scene file: a 1024 by 768 root with the parts, their outlines under "node_dest", and
     // a timeline with "entering" and "leaving" of the given lengths in frames (none when both are 0).
+    // With riseIn, "entering" brings each part up from below the screen to its place, as the
+    // shipped steps do.
     static std::string stepText(const std::vector<PartSpec>& parts, int enteringFrames = 30,
-                                int leavingFrames = 30) {
+                                int leavingFrames = 30, bool riseIn = false) {
         std::ostringstream out;
         out << "<scene>\n  <node name=\"root\" width=\"1024\" height=\"768\">\n    <node "
                "name=\"node_dest\">\n";
@@ -86,14 +95,24 @@ class AssemblyFixture : public ::testing::Test, public GameServicesFixture {
         }
         out << "    </node>\n";
         for (const PartSpec& part : parts) {
-            out << "    <sprite name=\"" << part.name << "\" file=\"" << kPicture << "\" x=\"" << part.at.x
-                << "\" y=\"" << part.at.y << "\" scale=\"" << part.scale << "\"/>\n";
+            out << "    <sprite name=\"" << part.name << "\" file=\""
+                << (part.picture.empty() ? kPicture : part.picture) << "\" x=\"" << part.at.x << "\" y=\""
+                << part.at.y << "\" scale=\"" << part.scale << "\"/>\n";
         }
         out << "  </node>\n";
         if (enteringFrames > 0 || leavingFrames > 0) {
             out << "  <timeline>\n    <animation name=\"entering\" start=\"0\" end=\"" << enteringFrames
                 << "\"/>\n    <animation name=\"leaving\" start=\"" << enteringFrames << "\" end=\""
-                << enteringFrames + leavingFrames << "\"/>\n  </timeline>\n";
+                << enteringFrames + leavingFrames << "\"/>\n";
+            for (const PartSpec& part : parts) {
+                if (riseIn) {
+                    out << "    <track node=\"" << part.name
+                        << "\" property=\"position\">\n      <key frame=\"0\" x=\"" << part.at.x << "\" y=\""
+                        << kBelowScreen << "\"/>\n      <key frame=\"" << enteringFrames << "\" x=\""
+                        << part.at.x << "\" y=\"" << part.at.y << "\"/>\n    </track>\n";
+                }
+            }
+            out << "  </timeline>\n";
         }
         out << "</scene>\n";
         return out.str();

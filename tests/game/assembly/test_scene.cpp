@@ -85,6 +85,80 @@ TEST_F(WorkbenchTest, EquipLeadsThroughThePreviewAndEveryStepToTheEndWindow) {
     EXPECT_EQ(countEffect("sound/sound22.wav"), 7) << "one fit for each of the rifle's seven parts";
 }
 
+// A node's box on the screen.
+ke::Rect worldBox(const ke::Node* node) {
+    const ke::Vec2 corner = node->convertToWorldSpace(ke::Vec2(0, 0));
+    const ke::Vec2 far =
+        node->convertToWorldSpace(ke::Vec2(node->getContentSize().width, node->getContentSize().height));
+    return ke::Rect(corner.x, corner.y, far.x - corner.x, far.y - corner.y);
+}
+
+bool inside(const ke::Rect& inner, const ke::Rect& outer) {
+    return inner.getMinX() >= outer.getMinX() - 1e-3f && inner.getMaxX() <= outer.getMaxX() + 1e-3f &&
+           inner.getMinY() >= outer.getMinY() - 1e-3f && inner.getMaxY() <= outer.getMaxY() + 1e-3f;
+}
+
+// Counts, on the workbench, the step layers and previews it holds and the "STEP DONE" banners
+// that show.
+struct OnTheBench {
+    int layers = 0;
+    int banners = 0;
+};
+OnTheBench onTheBench(const AssembleScene* scene) {
+    OnTheBench seen;
+    for (ke::Node* child : scene->getChildren()) {
+        auto* step = dynamic_cast<AssembleLayer*>(child);
+        if (step || dynamic_cast<AssemblePreviewLayer*>(child)) {
+            ++seen.layers;
+        }
+        ke::Node* banner =
+            step && step->getSceneRoot() ? step->getSceneRoot()->getChildByName("sprite_done") : nullptr;
+        if (banner && banner->isVisible() && banner->getScaleX() > 0) {
+            ++seen.banners;
+        }
+    }
+    return seen;
+}
+
+TEST_F(WorkbenchTest, TheBenchHoldsOneStepOrThePreviewAtATimeAndEachStepOpensWithItsEntering) {
+    AssembleScene* scene = open();
+    ASSERT_NE(scene, nullptr);
+    ke::Node* shown = nullptr;
+    int stepsSeen = 0;
+    bool done = false;
+    // Frame by frame through the walk, solving each step as soon as it has come in.
+    for (int frame = 0; frame < 60 * 30 && !done; ++frame) {
+        const OnTheBench seen = onTheBench(scene);
+        ASSERT_EQ(seen.layers, 1) << "at " << harness.time() << " s";
+        ASSERT_LE(seen.banners, 1) << "at " << harness.time() << " s";
+        AssembleLayer* current = step();
+        if (current && current != shown) {
+            shown = current;
+            ++stepsSeen;
+            SCOPED_TRACE("step " + std::to_string(stepsSeen));
+            EXPECT_EQ(seen.banners, 0) << "the last step's banner is over the new one";
+            // Its parts come up into the tray: below their places now, at them 0.5 s on.
+            std::vector<std::pair<ke::Node*, ke::Vec2>> places;
+            for (const ke::RefPtr<ke::Sprite>& part : current->getParts()) {
+                places.emplace_back(part.get(), part->getPosition());
+            }
+            harness.frames(2);
+            for (const auto& [part, place] : places) {
+                EXPECT_LT(part->getPositionY(), place.y - 50) << part->getName();
+            }
+            harness.seconds(0.5);
+            for (const auto& [part, place] : places) {
+                EXPECT_EQ(part->getPosition(), place) << part->getName();
+            }
+            solve(current);
+        }
+        done = scene->getChildByTag(AssembleScene::kRateWindowTag) != nullptr;
+        harness.frames(1);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(stepsSeen, 3);
+}
+
 TEST_F(WorkbenchTest, TheCounterAndTheRatingChooseTheWindowAndItsButtonsDoWhatTheySay) {
     const struct {
         int counter;
@@ -194,18 +268,9 @@ TEST_F(WorkbenchTest, AnAssembleFileThatCannotBeUsedLeavesTheMenuRunning) {
 }
 
 TEST_F(WorkbenchTest, TheWorkbenchFitsEveryFrameShape) {
-    const struct {
-        const char* name;
-        ke::Size frame;
-        ke::FitPolicy policy;
-    } shapes[] = {{"4:3", {1024, 768}, ke::FitPolicy::kFixedHeight},
-                  {"16:9", {1920, 1080}, ke::FitPolicy::kFixedHeight},
-                  {"portrait", {768, 1024}, ke::FitPolicy::kFixedWidth}};
-    for (const auto& shape : shapes) {
+    for (const gametest::FrameShape& shape : gametest::kFrameShapes) {
         SCOPED_TRACE(shape.name);
-        ke::Director::get().setFrameSize(shape.frame);
-        ke::Director::get().setDesignResolution({1024, 768}, shape.policy);
-        const ke::Size visible = ke::Director::get().getVisibleSize();
+        const ke::Size visible = gametest::fitFrame(shape);
         AssembleScene* scene = open();
         ASSERT_NE(scene, nullptr);
         const std::vector<ke::Node*>& children = scene->getChildren();
@@ -232,7 +297,68 @@ TEST_F(WorkbenchTest, TheWorkbenchFitsEveryFrameShape) {
         const ke::Vec2 middle = step()->getSceneRoot()->convertToWorldSpace(ke::Vec2(512, 384));
         EXPECT_NEAR(middle.x, visible.width / 2, 1e-3);
         EXPECT_NEAR(middle.y, visible.height / 2, 1e-3);
+
+        // The step count and the hint stand centred under the panel, above every outline.
+        harness.seconds(0.6);
+        float lowestGuide = visible.height;
+        for (const ke::Label* line : {scene->getStepCount(), scene->getHint()}) {
+            ASSERT_NE(line, nullptr);
+            const ke::Rect box = line->getBoundingBox();
+            EXPECT_NEAR(box.getMidX(), visible.width / 2, 1e-3);
+            EXPECT_LE(box.getMaxY(), panel.getMinY() + 1e-3) << line->getString();
+            EXPECT_GE(box.getMinX(), 0) << line->getString();
+            EXPECT_LE(box.getMaxX(), visible.width) << line->getString();
+            lowestGuide = std::min(lowestGuide, box.getMinY());
+        }
+        // In every step the loose parts lie inside the tray, and the tray inside the screen.
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE("step " + std::to_string(k));
+            AssembleLayer* current = step();
+            ASSERT_NE(current, nullptr);
+            ke::Node* outlines = current->getSceneRoot()->getChildByName("node_dest");
+            ASSERT_NE(outlines, nullptr);
+            for (const ke::Node* outline : outlines->getChildren()) {
+                EXPECT_LT(current->getExpandBoundingBox(outline).getMaxY(), lowestGuide)
+                    << outline->getName();
+            }
+            const ke::Node* trayNode = current->getSceneRoot()->getChildByName("sprite_tray");
+            ASSERT_NE(trayNode, nullptr);
+            const ke::Rect tray = worldBox(trayNode);
+            EXPECT_TRUE(inside(tray, ke::Rect(0, 0, visible.width, visible.height)));
+            for (const ke::RefPtr<ke::Sprite>& part : current->getParts()) {
+                EXPECT_TRUE(inside(worldBox(part.get()), tray)) << part->getName();
+            }
+            solve(current);
+            harness.seconds(2);
+            if (k < 3) {
+                harness.seconds(0.6);
+            }
+        }
     }
+}
+
+TEST_F(WorkbenchTest, EachStepSaysWhichOfTheThreeItIsAndWhatToDo) {
+    AssembleScene* scene = open();
+    ASSERT_NE(scene, nullptr);
+    const auto shown = [](const ke::Label* line) { return line && line->isVisible() && line->isRunning(); };
+    harness.seconds(1);
+    EXPECT_FALSE(shown(scene->getStepCount())) << "not over the preview";
+    EXPECT_FALSE(shown(scene->getHint()));
+    harness.seconds(kPreviewSeconds - 1);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(step(), nullptr);
+        EXPECT_TRUE(shown(scene->getStepCount()));
+        EXPECT_EQ(scene->getStepCount()->getString(), "Step " + std::to_string(k) + " of 3");
+        EXPECT_TRUE(shown(scene->getHint()));
+        EXPECT_EQ(scene->getHint()->getString(), "Drag each part onto its place");
+        harness.seconds(0.6);
+        solve(step());
+        harness.seconds(2);
+    }
+    ASSERT_NE(scene->getChildByTag(AssembleScene::kRateWindowTag), nullptr);
+    EXPECT_FALSE(shown(scene->getStepCount())) << "the end window tells what comes next";
+    EXPECT_FALSE(shown(scene->getHint()));
 }
 
 }  // namespace

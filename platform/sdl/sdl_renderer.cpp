@@ -1,0 +1,615 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "engine/base/files.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+
+namespace sdl {
+namespace {
+
+// Text is rendered once at its size on the frame; a label scaled by an action stretches that.
+constexpr int kMaxTextPixels = 512;
+// Rendered lines not drawn for this many frames are let go (a score that changes every frame
+// would otherwise keep a texture for every value it ever showed).
+constexpr uint64_t kTextLineFrames = 120;
+constexpr uint64_t kTextSweepEvery = 60;
+// Below this a picture covers no pixel worth a copy.
+constexpr float kMinPixels = 0.01f;
+// Turns smaller than this are float noise: the picture is copied straight.
+constexpr double kStraightDegrees = 0.01;
+
+float lengthOf(const SDL_FPoint& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+bool isEmpty(const SDL_Rect& rect) {
+    return rect.w <= 0 || rect.h <= 0;
+}
+
+// Every pixel of an ARGB8888 surface fully opaque.
+bool allOpaque(SDL_Surface* surface) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    bool opaque = true;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                            static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return opaque;
+}
+
+// A colour to blend over pixels, ready for the loop: red and blue share one multiplication and
+// green takes another; each channel's product stays below 2^16, so the lanes never carry into
+// each other.
+struct Tint {
+    uint32_t keep;     // how much of the pixel stays, 0..256
+    uint32_t redBlue;  // the colour's red and blue, times its alpha
+    uint32_t green;
+};
+
+Tint tintOf(const ke::Color4B& color) {
+    const uint32_t alpha = color.a + (color.a >> 7);  // 0..256
+    return {256 - alpha, ((static_cast<uint32_t>(color.r) << 16) | color.b) * alpha,
+            (static_cast<uint32_t>(color.g) << 8) * alpha};
+}
+
+// One row of pixels; a loop of its own, the tint passed by value, so that the compiler keeps
+// everything in registers and uses the vector unit.
+void blendRow(uint32_t* row, int width, Tint tint) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = row[x];
+        const uint32_t rb = (((pixel & 0x00FF00FFu) * tint.keep + tint.redBlue) >> 8) & 0x00FF00FFu;
+        const uint32_t g = (((pixel & 0x0000FF00u) * tint.keep + tint.green) >> 8) & 0x0000FF00u;
+        row[x] = (pixel & 0xFF000000u) | rb | g;
+    }
+}
+
+// Pictures' pixels freed in the middle of the heap would otherwise stay with the program until
+// something of the same size comes along (the contact sheet at the end of the tour is larger
+// than any of them); they are handed back to the system at once.
+void giveBackFreedPixels() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [path, texture] : textures_) {
+        if (texture.texture) {
+            SDL_DestroyTexture(texture.texture);
+        }
+    }
+    for (auto& [key, line] : lines_) {
+        SDL_DestroyTexture(line.texture);
+    }
+    for (auto& [key, font] : fonts_) {
+        if (font) {
+            TTF_CloseFont(font);
+        }
+    }
+    giveBackFreedPixels();
+}
+
+// --- frame
+
+void SdlRenderer::beginFrame(const ke::Size& designSize) {
+    (void)designSize;
+    const ke::Director& director = ke::Director::get();
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const float frameWidth = director.getFrameSize().width;
+    // The output may have more pixels than the frame (a high-density window): scale up to it.
+    scale_ = director.getContentScale() * (frameWidth > 0 ? static_cast<float>(width) / frameWidth : 1.0f);
+    frameHeight_ = static_cast<float>(height);
+    ++frame_;
+    const void* scene = director.getRunningScene();
+    sceneChanged_ = scene != scene_;
+    scene_ = scene;
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::endFrame() {
+    // A new scene has drawn its first frame: what it did not draw belonged to the scenes before
+    // (a game's backgrounds and sheets add up to more than the whole run may hold at once).
+    if (sceneChanged_) {
+        releaseUndrawnPictures();
+    }
+    if (frame_ % kTextSweepEvery != 0) {
+        return;
+    }
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (it->second.lastFrame + kTextLineFrames < frame_) {
+            SDL_DestroyTexture(it->second.texture);
+            it = lines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_FPoint SdlRenderer::toPixels(const ke::Vec2& design) const {
+    return {design.x * scale_, frameHeight_ - design.y * scale_};
+}
+
+// --- pictures
+
+size_t SdlRenderer::getHeldPictureCount() const {
+    size_t held = 0;
+    for (const auto& [path, texture] : textures_) {
+        held += texture.texture ? 1 : 0;
+    }
+    return held;
+}
+
+void SdlRenderer::releaseUndrawnPictures() {
+    const auto undrawn = [this](const Texture& texture) {
+        return texture.texture && texture.lastFrame != frame_;
+    };
+    std::erase_if(pictureNames_, [&](const auto& entry) { return undrawn(*entry.second); });
+    bool released = false;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (undrawn(it->second)) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+            released = true;
+        } else {
+            ++it;
+        }
+    }
+    if (released) {
+        giveBackFreedPixels();
+    }
+}
+
+const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
+    if (const auto known = pictureNames_.find(name); known != pictureNames_.end()) {
+        known->second->lastFrame = frame_;
+        return known->second;
+    }
+    const std::string path = ke::Files::get().resolve(name);
+    // A missing picture is keyed by its name, so that it is reported once and looked for once.
+    const std::string key = path.empty() ? "?" + name : path;
+    auto [slot, added] = textures_.try_emplace(key);
+    Texture& texture = slot->second;
+    texture.lastFrame = frame_;
+    if (added) {
+        if (!path.empty()) {
+            ++decodes_;
+        }
+        if (path.empty()) {
+            ke::log("picture '%s': file not found; not drawn", name.c_str());
+        } else if (SDL_Surface* decoded = IMG_Load(path.c_str()); !decoded) {
+            ke::log("%s: cannot decode the picture (%s); not drawn", path.c_str(), IMG_GetError());
+        } else {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(decoded);
+            if (argb) {
+                texture.opaque = allOpaque(argb);
+                // An opaque picture without an alpha channel is copied row by row, not blended.
+                SDL_Surface* upload =
+                    texture.opaque ? SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB888, 0) : argb;
+                if (upload) {
+                    texture.texture = SDL_CreateTextureFromSurface(renderer_, upload);
+                    texture.width = upload->w;
+                    texture.height = upload->h;
+                }
+                if (upload && upload != argb) {
+                    SDL_FreeSurface(upload);
+                }
+                SDL_FreeSurface(argb);
+            }
+            if (!texture.texture) {
+                ke::log("%s: cannot make a texture of the picture (%s); not drawn", path.c_str(),
+                        SDL_GetError());
+            }
+        }
+    }
+    pictureNames_.emplace(name, &texture);
+    return &texture;
+}
+
+void SdlRenderer::drawPicture(const ke::PictureDraw& draw) {
+    const Texture* texture = picture(draw.picture);
+    if (!texture->texture) {
+        return;
+    }
+    SDL_Rect src{0, 0, texture->width, texture->height};
+    if (draw.sourceRect.size.width > 0 && draw.sourceRect.size.height > 0) {
+        const ke::Rect& r = draw.sourceRect;
+        const int x0 = std::clamp(static_cast<int>(std::lround(r.getMinX())), 0, texture->width);
+        const int y0 = std::clamp(static_cast<int>(std::lround(r.getMinY())), 0, texture->height);
+        const int x1 = std::clamp(static_cast<int>(std::lround(r.getMaxX())), 0, texture->width);
+        const int y1 = std::clamp(static_cast<int>(std::lround(r.getMaxY())), 0, texture->height);
+        src = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (isEmpty(src)) {
+        return;
+    }
+    drawTexture(texture->texture, src, draw.rotated, draw.destRect, draw.flippedX, draw.world, draw.color,
+                draw.opacity, texture->opaque);
+}
+
+void SdlRenderer::drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool rotated, const ke::Rect& dest,
+                              bool flippedX, const ke::AffineTransform& world, const ke::Color3B& color,
+                              uint8_t opacity, bool opaque) {
+    if (opacity == 0 || (!clips_.empty() && isEmpty(clips_.back()))) {
+        return;
+    }
+    const SDL_FPoint topLeft = toPixels(world.apply({dest.getMinX(), dest.getMaxY()}));
+    const SDL_FPoint topRight = toPixels(world.apply({dest.getMaxX(), dest.getMaxY()}));
+    const SDL_FPoint bottomLeft = toPixels(world.apply({dest.getMinX(), dest.getMinY()}));
+    // The shown picture's axes on the frame: rightwards and downwards.
+    const SDL_FPoint across{topRight.x - topLeft.x, topRight.y - topLeft.y};
+    const SDL_FPoint down{bottomLeft.x - topLeft.x, bottomLeft.y - topLeft.y};
+    const SDL_FPoint centre{topLeft.x + (across.x + down.x) / 2, topLeft.y + (across.y + down.y) / 2};
+
+    // The source's own axes. A frame stored turned a quarter clockwise in its sheet has its rows
+    // running up the shown picture and its columns across it; its horizontal flip is then the
+    // source's vertical one.
+    SDL_FPoint u = across, v = down;
+    bool flipH = flippedX, flipV = false;
+    if (rotated) {
+        u = {-down.x, -down.y};
+        v = across;
+        flipH = false;
+        flipV = flippedX;
+    }
+    const float width = lengthOf(u), height = lengthOf(v);
+    if (width < kMinPixels || height < kMinPixels) {
+        return;
+    }
+    // A mirrored transform (a negative scale) shows the source flipped about its turned x axis.
+    if (u.x * v.y - u.y * v.x < 0) {
+        flipV = !flipV;
+    }
+    const double degrees = std::atan2(u.y, u.x) * 180.0 / M_PI;
+    const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    const bool straight = std::fabs(degrees) < kStraightDegrees && flip == 0;
+
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, opacity);
+    // A turned copy leaves corners that must stay see-through, so only a straight one may skip blending.
+    SDL_SetTextureBlendMode(texture,
+                            opaque && opacity == 255 && straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_FRect rect{centre.x - width / 2, centre.y - height / 2, width, height};
+    if (straight) {
+        copyVisiblePart(texture, src, rect);
+    } else {
+        SDL_RenderCopyExF(renderer_, texture, &src, &rect, degrees, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+// A picture magnified far beyond the frame (a panorama in a sniper scope) is cut to the part that
+// shows before SDL scales it: SDL's software renderer would otherwise scale the whole of it into a
+// scratch picture of its full magnified size, hundreds of megabytes for one copy.
+void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
+    SDL_Rect area{};
+    SDL_GetRendererOutputSize(renderer_, &area.w, &area.h);
+    if (!clips_.empty() && !SDL_IntersectRect(&area, &clips_.back(), &area)) {
+        return;
+    }
+    const float left = std::max(rect.x, static_cast<float>(area.x));
+    const float top = std::max(rect.y, static_cast<float>(area.y));
+    const float right = std::min(rect.x + rect.w, static_cast<float>(area.x + area.w));
+    const float bottom = std::min(rect.y + rect.h, static_cast<float>(area.y + area.h));
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    if (left == rect.x && top == rect.y && right == rect.x + rect.w && bottom == rect.y + rect.h) {
+        SDL_RenderCopyF(renderer_, texture, &src, &rect);
+        return;
+    }
+    // Whole source pixels that cover the visible part, and where they land.
+    const float perX = static_cast<float>(src.w) / rect.w;
+    const float perY = static_cast<float>(src.h) / rect.h;
+    const int x0 = std::max(src.x, src.x + static_cast<int>(std::floor((left - rect.x) * perX)));
+    const int y0 = std::max(src.y, src.y + static_cast<int>(std::floor((top - rect.y) * perY)));
+    const int x1 = std::min(src.x + src.w, src.x + static_cast<int>(std::ceil((right - rect.x) * perX)));
+    const int y1 = std::min(src.y + src.h, src.y + static_cast<int>(std::ceil((bottom - rect.y) * perY)));
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+    const SDL_FRect shown{rect.x + static_cast<float>(x0 - src.x) / perX,
+                          rect.y + static_cast<float>(y0 - src.y) / perY, static_cast<float>(part.w) / perX,
+                          static_cast<float>(part.h) / perY};
+    SDL_RenderCopyF(renderer_, texture, &part, &shown);
+}
+
+// --- rectangles and clips
+
+void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& world,
+                           const ke::Color4B& color) {
+    if (color.a == 0 || (!clips_.empty() && isEmpty(clips_.back()))) {
+        return;
+    }
+    const SDL_FPoint corners[4] = {
+        toPixels(world.apply({local.getMinX(), local.getMinY()})),
+        toPixels(world.apply({local.getMaxX(), local.getMinY()})),
+        toPixels(world.apply({local.getMaxX(), local.getMaxY()})),
+        toPixels(world.apply({local.getMinX(), local.getMaxY()})),
+    };
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (world.b == 0 && world.c == 0) {
+        const float x0 = std::min(corners[0].x, corners[2].x), x1 = std::max(corners[0].x, corners[2].x);
+        const float y0 = std::min(corners[0].y, corners[2].y), y1 = std::max(corners[0].y, corners[2].y);
+        if (target_ && color.a < 255) {
+            const int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
+            blendRect({left, top, static_cast<int>(std::lround(x1)) - left,
+                       static_cast<int>(std::lround(y1)) - top},
+                      color);
+            return;
+        }
+        const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    if (target_) {
+        blendQuad(corners, color);
+        return;
+    }
+    // A turned rectangle: two triangles.
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        vertices[i].position = corners[i];
+        vertices[i].color = {color.r, color.g, color.b, color.a};
+        vertices[i].tex_coord = {0, 0};
+    }
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+}
+
+void SdlRenderer::setTargetSurface(SDL_Surface* surface) {
+    // The blend loops know 32-bit pixels with the colour in the low three bytes.
+    const bool known = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                   surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    target_ = known ? surface : nullptr;
+}
+
+bool SdlRenderer::targetArea(SDL_Rect* area) const {
+    const SDL_Rect surface{0, 0, target_->w, target_->h};
+    if (clips_.empty()) {
+        *area = surface;
+        return true;
+    }
+    return SDL_IntersectRect(&surface, &clips_.back(), area) == SDL_TRUE;
+}
+
+uint32_t* SdlRenderer::targetRow(int y) const {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                       static_cast<size_t>(y) * target_->pitch);
+}
+
+void SdlRenderer::blendRect(const SDL_Rect& rect, const ke::Color4B& color) {
+    SDL_Rect allowed{}, area{};
+    if (!targetArea(&allowed) || !SDL_IntersectRect(&allowed, &rect, &area)) {
+        return;
+    }
+    // What SDL has queued lies below this rectangle: it must be on the surface first.
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        return;
+    }
+    const Tint tint = tintOf(color);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        blendRow(targetRow(y) + area.x, area.w, tint);
+    }
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
+}
+
+void SdlRenderer::blendQuad(const SDL_FPoint (&corners)[4], const ke::Color4B& color) {
+    SDL_Rect area{};
+    if (!targetArea(&area)) {
+        return;
+    }
+    float top = corners[0].y, bottom = corners[0].y;
+    for (const SDL_FPoint& corner : corners) {
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    // Rows and columns whose pixel centres lie inside.
+    const int firstRow = std::max(area.y, static_cast<int>(std::ceil(top - 0.5f)));
+    const int lastRow = std::min(area.y + area.h, static_cast<int>(std::ceil(bottom - 0.5f))) - 1;
+    if (lastRow < firstRow) {
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        return;
+    }
+    const Tint tint = tintOf(color);
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const float centre = static_cast<float>(y) + 0.5f;
+        float left = 0, right = 0;
+        bool crossed = false;
+        for (int i = 0; i < 4; ++i) {
+            const SDL_FPoint& a = corners[i];
+            const SDL_FPoint& b = corners[(i + 1) % 4];
+            if ((a.y <= centre) == (b.y <= centre)) {
+                continue;  // this edge does not cross the row
+            }
+            const float x = a.x + (centre - a.y) * (b.x - a.x) / (b.y - a.y);
+            left = crossed ? std::min(left, x) : x;
+            right = crossed ? std::max(right, x) : x;
+            crossed = true;
+        }
+        if (!crossed) {
+            continue;
+        }
+        const int first = std::max(area.x, static_cast<int>(std::ceil(left - 0.5f)));
+        const int last = std::min(area.x + area.w, static_cast<int>(std::ceil(right - 0.5f))) - 1;
+        if (last >= first) {
+            blendRow(targetRow(y) + first, last - first + 1, tint);
+        }
+    }
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
+}
+
+void SdlRenderer::pushClip(const ke::Rect& local, const ke::AffineTransform& world) {
+    const ke::Rect box = world.applyToRect(local);
+    const SDL_FPoint low = toPixels({box.getMinX(), box.getMaxY()});  // the top-left on the frame
+    const SDL_FPoint high = toPixels({box.getMaxX(), box.getMinY()});
+    const int x0 = static_cast<int>(std::floor(low.x)), y0 = static_cast<int>(std::floor(low.y));
+    const int x1 = static_cast<int>(std::ceil(high.x)), y1 = static_cast<int>(std::ceil(high.y));
+    SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (!clips_.empty()) {
+        SDL_Rect inner{};
+        if (!SDL_IntersectRect(&clip, &clips_.back(), &inner)) {
+            inner = {0, 0, 0, 0};
+        }
+        clip = inner;
+    }
+    clips_.push_back(clip);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (!clips_.empty()) {
+        clips_.pop_back();
+    }
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else if (!isEmpty(clips_.back())) {
+        SDL_RenderSetClipRect(renderer_, &clips_.back());
+    }
+    // An empty clip is not handed to SDL: nothing is drawn while it holds.
+}
+
+// --- text
+
+TTF_Font* SdlRenderer::font(const std::string& name, int pixels) {
+    auto [known, first] = fontPaths_.try_emplace(name);
+    if (first) {
+        known->second = ke::Files::get().resolve(name);
+        if (known->second.empty()) {
+            ke::log("font '%s': file not found; its text is not drawn", name.c_str());
+        }
+    }
+    const std::string& path = known->second;
+    if (path.empty()) {
+        return nullptr;
+    }
+    auto [slot, added] = fonts_.try_emplace({path, pixels}, nullptr);
+    if (added) {
+        slot->second = TTF_OpenFont(path.c_str(), pixels);
+        if (!slot->second) {
+            ke::log("%s: cannot open the font at %d pixels (%s); its text is not drawn", path.c_str(), pixels,
+                    TTF_GetError());
+        }
+    }
+    return slot->second;
+}
+
+const SdlRenderer::TextLine* SdlRenderer::textLine(const std::string& fontName, int pixels,
+                                                   std::string_view text) {
+    std::string key = fontName;
+    key += '\0';
+    key += std::to_string(pixels);
+    key += '\0';
+    key += text;
+    if (auto found = lines_.find(key); found != lines_.end()) {
+        found->second.lastFrame = frame_;
+        return &found->second;
+    }
+    TTF_Font* face = font(fontName, pixels);
+    if (!face) {
+        return nullptr;
+    }
+    // Rendered white and tinted when drawn, so one texture serves every colour.
+    const std::string line(text);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(face, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) {
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    TextLine made{texture, surface->w, surface->h, frame_};
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        return nullptr;
+    }
+    return &lines_.emplace(std::move(key), made).first->second;
+}
+
+void SdlRenderer::drawText(const ke::TextDraw& draw) {
+    // Bitmap-font labels arrive as pictures, one per glyph.
+    if (draw.bitmapFont || draw.text.empty() || !(draw.fontSize > 0) || draw.box.width <= 0 ||
+        draw.box.height <= 0) {
+        return;
+    }
+    const int pixels = std::clamp(static_cast<int>(std::lround(draw.fontSize * scale_)), 1, kMaxTextPixels);
+    const float pointsPerPixel = draw.fontSize / static_cast<float>(pixels);
+    const std::vector<std::string_view> lines = splitLines(draw.text);
+    const float lineHeight = draw.box.height / static_cast<float>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            continue;
+        }
+        const TextLine* line = textLine(draw.font, pixels, lines[i]);
+        if (!line) {
+            return;
+        }
+        const float width = static_cast<float>(line->width) * pointsPerPixel;
+        const float height = static_cast<float>(line->height) * pointsPerPixel;
+        float x = (draw.box.width - width) / 2;
+        if (draw.hAlign < 0) {
+            x = 0;
+        } else if (draw.hAlign > 0) {
+            x = draw.box.width - width;
+        }
+        // The glyphs sit in the middle of their line's band, top line first.
+        const float bandTop = draw.box.height - static_cast<float>(i) * lineHeight;
+        const float y = bandTop - lineHeight + (lineHeight - height) / 2;
+        drawTexture(line->texture, SDL_Rect{0, 0, line->width, line->height}, false,
+                    ke::Rect(x, y, width, height), false, draw.world, draw.color, draw.opacity, false);
+    }
+}
+
+}  // namespace sdl

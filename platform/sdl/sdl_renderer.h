@@ -1,0 +1,114 @@
+#pragma once
+// The engine's drawing interface on an SDL renderer: a window's, or SDL's software renderer on a
+// memory surface for headless screenshots.
+//
+// Design points map to pixels by the director's content scale, with y flipped (the design
+// rectangle sits on the frame's lower-left corner). Pictures are decoded once and kept by resolved
+// path while the scene that draws them is on stage: on the first frame of a new scene, every
+// picture that frame did not draw is let go, and decoded again should it come back. Text is
+// rendered with SDL_ttf and each line kept while it is being drawn.
+//
+// SDL copies a picture as a rectangle that it may scale and turn about its centre, so a node's
+// world transform is drawn as its scale along each axis followed by its rotation: a shear (a
+// turned child under a parent scaled unevenly) is not reproduced.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/renderer.h"
+
+namespace sdl {
+
+class SdlRenderer : public ke::Renderer {
+  public:
+    // Draws with renderer, which must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void beginFrame(const ke::Size& designSize) override;
+    void endFrame() override;
+    void drawPicture(const ke::PictureDraw& draw) override;
+    void drawRect(const ke::Rect& local, const ke::AffineTransform& world, const ke::Color4B& color) override;
+    void drawText(const ke::TextDraw& draw) override;
+    void pushClip(const ke::Rect& local, const ke::AffineTransform& world) override;
+    void popClip() override;
+
+    // The memory surface SDL's software renderer draws into, when this program owns it: translucent
+    // and turned rectangles (the dimmed backdrop of every overlay, the board's rays) are then
+    // blended straight into it, several times faster than SDL's own loops. Null: everything goes
+    // through SDL.
+    // Only 32-bit surfaces with the colour in the low three bytes are taken.
+    void setTargetSurface(SDL_Surface* surface);
+
+    // How many times a picture file has been decoded: once while it stays on stage, again when it
+    // comes back after a scene that did not draw it.
+    size_t getDecodedPictureCount() const { return decodes_; }
+    // How many decoded pictures are kept now.
+    size_t getHeldPictureCount() const;
+
+  private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;  // null: the file could not be used (logged once)
+        int width = 0;
+        int height = 0;
+        bool opaque = false;     // every pixel fully opaque: copied without blending
+        uint64_t lastFrame = 0;  // the last frame that drew it
+    };
+    struct TextLine {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        uint64_t lastFrame = 0;
+    };
+
+    const Texture* picture(const std::string& name);
+    // Lets go of the decoded pictures the current frame did not draw. Pictures that could not be
+    // used stay known, so that each is still reported once.
+    void releaseUndrawnPictures();
+    TTF_Font* font(const std::string& name, int pixels);
+    const TextLine* textLine(const std::string& fontName, int pixels, std::string_view text);
+    // Draws src of texture over the local rectangle dest under world.
+    void drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool rotated, const ke::Rect& dest,
+                     bool flippedX, const ke::AffineTransform& world, const ke::Color3B& color,
+                     uint8_t opacity, bool opaque);
+    // Design points (y up) to pixels (y down).
+    SDL_FPoint toPixels(const ke::Vec2& design) const;
+    void applyClip();
+
+    // Copies the part of src that lands inside the frame and the current clip, unturned.
+    void copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
+    // The pixels of target_ inside the current clip; false when none.
+    bool targetArea(SDL_Rect* area) const;
+    uint32_t* targetRow(int y) const;
+    // Blends color over the pixels of rect in target_, within the current clip.
+    void blendRect(const SDL_Rect& rect, const ke::Color4B& color);
+    // Blends color over the pixels of target_ whose centres lie inside the convex quadrilateral
+    // corners (in order around it), within the current clip: a turned rectangle (the rays behind
+    // the results board) costs its own area, not its bounding box's.
+    void blendQuad(const SDL_FPoint (&corners)[4], const ke::Color4B& color);
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* target_ = nullptr;
+    float scale_ = 1.0f;
+    float frameHeight_ = 0;
+    uint64_t frame_ = 0;
+    const void* scene_ = nullptr;  // the running scene of the last frame, only compared
+    bool sceneChanged_ = false;
+    size_t decodes_ = 0;
+    std::vector<SDL_Rect> clips_;                             // pixels; empty rectangles clip everything away
+    std::unordered_map<std::string, Texture> textures_;       // by resolved path
+    std::unordered_map<std::string, Texture*> pictureNames_;  // by the name the game gave
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // by resolved path and size
+    std::unordered_map<std::string, std::string> fontPaths_;  // by name; empty when missing
+    std::unordered_map<std::string, TextLine> lines_;
+};
+
+}  // namespace sdl

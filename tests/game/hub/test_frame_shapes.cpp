@@ -1,0 +1,59 @@
+// The chooser and the tutorial on every frame shape: what they lay out by the visible size
+// follows it, where the design's 4:3 numbers would hide a placement that was never made.
+#include <gtest/gtest.h>
+
+#include "engine/core/director.h"
+#include "game/hub/MiniGameScene.h"
+#include "game/hub/TutorialLayer.h"
+#include "game/widgets/TovikButton.h"
+#include "tests/game/hub/hub_fixture.h"
+#include "tests/game/hub/owner_layer.h"
+
+namespace {
+
+using FrameShapesTest = OwnerOnStageTest;
+
+void expectNear(ke::Vec2 shown, ke::Vec2 at) {
+    EXPECT_NEAR(shown.x, at.x, 1e-2);
+    EXPECT_NEAR(shown.y, at.y, 1e-2);
+}
+
+TEST_F(FrameShapesTest, TheChoosersRootIsCentredAndItsTopPanelSpansTheTopOfTheScreen) {
+    for (const gametest::FrameShape& shape : gametest::kFrameShapes) {
+        SCOPED_TRACE(shape.name);
+        const ke::Size visible = gametest::fitFrame(shape);
+        harness.run(MiniGameScene::createScene());
+        harness.frames(1);
+        MiniGameScene* chooser = gametest::screen<MiniGameScene>();
+        ASSERT_NE(chooser, nullptr);
+        ke::Node* root = chooser->getChildByName("root");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getAnchorPoint(), ke::Vec2(0.5f, 0.5f));
+        expectNear(gametest::onScreen(root), {visible.width / 2, visible.height / 2});
+        ke::Node* panel = root->getChildByName("sprite_panel_top");
+        ASSERT_NE(panel, nullptr);
+        expectNear(gametest::onScreen(panel), {visible.width / 2, visible.height});
+    }
+}
+
+TEST_F(FrameShapesTest, TheTutorialIsCentredWithItsSkipButtonInTheTopRightCorner) {
+    for (const gametest::FrameShape& shape : gametest::kFrameShapes) {
+        SCOPED_TRACE(shape.name);
+        const ke::Size visible = gametest::fitFrame(shape);
+        TutorialLayer* layer =
+            TutorialLayer::create("minigames/layer_tutorial_mg1.csb", "Tutorial_MG1", owner);
+        ASSERT_NE(layer, nullptr);
+        owner->addChild(layer, 1000);
+        EXPECT_EQ(layer->getContentSize(), visible);
+        const ke::Node* content = layer->getChildren()[0];
+        expectNear(gametest::onScreen(content), {visible.width / 2, visible.height / 2});
+        const TovikButton* skip = gametest::childOf<TovikButton>(layer);
+        ASSERT_NE(skip, nullptr);
+        const ke::Rect box = skip->getBoundingBox();
+        EXPECT_NEAR(box.getMaxX(), visible.width - 10, 1e-2);
+        EXPECT_NEAR(box.getMaxY(), visible.height - 10, 1e-2);
+        layer->removeFromParent();
+    }
+}
+
+}  // namespace

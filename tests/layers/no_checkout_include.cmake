@@ -1,0 +1,11 @@
+# Fails when a compile command of the build names the checkout (ROOT) as an include folder.
+file(READ ${COMMANDS} commands)
+string(REGEX MATCHALL "(-I|-isystem |-iquote )${ROOT}/?[ \"]" found "${commands}")
+if(found)
+  message(FATAL_ERROR "compile commands include the checkout itself: ${found}")
+endif()
+string(REGEX MATCHALL "\"file\": " files "${commands}")
+list(LENGTH files count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "${COMMANDS} lists no compile command")
+endif()
