@@ -7,90 +7,35 @@
 // `node --test tools/web/browser.test.mjs` from the checkout, or through tools/test.sh.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright';
+import { join } from 'node:path';
+import { Fingers, openGame as openGameAt, root, startStage, waitForLine, waitGame, where } from './page_driver.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const pageDir = process.env.KE_WEB_DIR || join(root, 'build/web');
 const kestrine = process.env.KE_KESTRINE || join(root, 'build/release/platform/desktop/kestrine');
 const tour = join(root, 'platform/desktop/tour.ks');
 const shapes = [[1024, 768], [2340, 1080], [1080, 2340]];
 // A screen drawn in the page may differ from the desktop's in a few pixels, no more: text is laid
-// out without the desktop's shaping library, JPEG pictures come through another decoder.
+// out without the desktop's shaping library, JPEG pictures come through another decoder, and the
+// canvas draws with WebGL.
 const kPixelSlack = 8;
 const kShareOff = 0.01;
 // The long games are played this many times faster than real time (each frame still 1/60 s).
 const kSpeed = 8;
 
-function findChromium() {
-  if (process.env.KE_CHROMIUM) {
-    return process.env.KE_CHROMIUM;
-  }
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      try {
-        execFileSync('test', ['-x', join(dir, name)]);
-        return join(dir, name);
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium, or set KE_CHROMIUM)');
-}
-
-let server;
-let origin;
+let stage;
 let browser;
-
 before(async () => {
-  server = spawn('python3', [join(root, 'tools/web/serve.py'), '--dir', pageDir, '--port', '0'], {
-    env: { ...process.env, KE_WEB_QUIET: '1' },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  origin = await new Promise((done, fail) => {
-    let said = '';
-    server.stdout.on('data', (chunk) => {
-      said += chunk;
-      const found = said.match(/http:\/\/127\.0\.0\.1:\d+/);
-      if (found) {
-        done(found[0]);
-      }
-    });
-    server.on('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
-  });
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    // Software WebGL; no background traffic to a network this machine may not have.
-    args: ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-quic', '--no-first-run'],
-  });
+  stage = await startStage();
+  browser = stage.browser;
 });
-
 after(async () => {
-  await browser?.close();
-  server?.kill();
+  await stage?.stop();
 });
 
-// A page of the game with every console line and fault it writes kept.
-async function openGame(context, query = '', viewport = { width: 1024, height: 768 }) {
-  const page = await context.newPage();
-  await page.setViewportSize(viewport);
-  const seen = { lines: [], errors: [] };
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      seen.errors.push(message.text());
-    } else if (message.type() === 'log') {
-      seen.lines.push(message.text());
-    }
-  });
-  page.on('pageerror', (error) => seen.errors.push(`uncaught: ${error.message}`));
-  await page.goto(`${origin}/index.html${query}`);
-  return { page, seen };
+function openGame(context, query, viewport) {
+  return openGameAt(context, stage.origin, query, viewport);
 }
 
 // The transcript lines of a script played in the page, with its screenshots.
@@ -123,12 +68,13 @@ function playOnDesktop(args) {
   }
 }
 
-// The share of pixels of two pictures (data addresses) that differ by more than the slack in a
-// colour; 1 when their sizes differ.
-async function shareOff(first, second) {
+// The share of pixels of the first picture (a data address) that the second does not show within
+// the slack in every colour, at the same place or up to reach pixels beside it (0: the same pixel
+// only); 1 when their sizes differ.
+async function shareOff(first, second, reach = 0) {
   const page = await browser.newPage();
   try {
-    return await page.evaluate(async ([a, b, slack]) => {
+    return await page.evaluate(async ([a, b, slack, near]) => {
       const pixels = async (address) => {
         const image = new Image();
         image.src = address;
@@ -142,15 +88,26 @@ async function shareOff(first, second) {
       if (x.width !== y.width || x.height !== y.height) {
         return 1;
       }
+      const { width, height } = x;
+      const matches = (i, j) => Math.abs(x.data[i] - y.data[j]) <= slack &&
+        Math.abs(x.data[i + 1] - y.data[j + 1]) <= slack && Math.abs(x.data[i + 2] - y.data[j + 2]) <= slack;
       let off = 0;
-      for (let i = 0; i < x.data.length; i += 4) {
-        if (Math.abs(x.data[i] - y.data[i]) > slack || Math.abs(x.data[i + 1] - y.data[i + 1]) > slack ||
-            Math.abs(x.data[i + 2] - y.data[i + 2]) > slack) {
-          ++off;
+      for (let row = 0; row < height; ++row) {
+        for (let column = 0; column < width; ++column) {
+          const i = (row * width + column) * 4;
+          let found = matches(i, i);
+          for (let dy = -near; dy <= near && !found; ++dy) {
+            for (let dx = -near; dx <= near && !found; ++dx) {
+              const r = row + dy;
+              const c = column + dx;
+              found = r >= 0 && r < height && c >= 0 && c < width && matches(i, (r * width + c) * 4);
+            }
+          }
+          off += found ? 0 : 1;
         }
       }
-      return off / (x.width * x.height);
-    }, [first, second, kPixelSlack]);
+      return off / (width * height);
+    }, [first, second, kPixelSlack, reach]);
   } finally {
     await page.close();
   }
@@ -190,105 +147,57 @@ describe('a script in the page', () => {
 
 // --- real touches: the page's own touch events, as a phone sends them
 
-// Waits until a transcript line from the from-th on holds text; returns the count of lines up to and
-// with it, where the next wait can start.
-async function waitForLine(page, seen, text, from = 0, timeout = 30000) {
-  const found = () => seen.lines.findIndex((line, i) => i >= from && line.includes(text));
-  const start = Date.now();
-  while (found() < 0) {
-    if (Date.now() - start > timeout) {
-      throw new Error(`no transcript line holds '${text}' (the last: ${seen.lines.slice(-5).join(' | ')})`);
-    }
-    await page.waitForTimeout(50);
+// The desktop runner's tour shots on a frame shape, taken once.
+const desktopShots = new Map();
+function desktopShot(width, height, shot) {
+  const frame = `${width}x${height}`;
+  if (!desktopShots.has(frame)) {
+    desktopShots.set(frame, playOnDesktop(['--script', tour, '--seed', '7', '--frame-size', frame]).shots);
   }
-  return found() + 1;
+  return desktopShots.get(frame)[`shots/${shot}.png`];
 }
 
-// Waits for seconds of the game's own time to pass.
-async function waitGame(page, seconds) {
-  const end = (await page.evaluate(() => window.kestrine.time())) + seconds;
-  await page.waitForFunction((t) => window.kestrine.time() >= t, end, { timeout: 60000, polling: 20 });
+// What the page shows now (the canvas, drawn with WebGL) against the desktop's shot of the same
+// screen (drawn by SDL's software renderer): the two place a scaled picture's edges a pixel apart
+// here and there, so a pixel may match its neighbour.
+async function looksAsOnTheDesktop(page, shot) {
+  const { width, height } = page.viewportSize();
+  // The toasts of the host's requests are the page's, not the game's: left out of the picture.
+  const picture = await page.screenshot({ style: '#toasts { display: none; }' });
+  const seen = `data:image/png;base64,${picture.toString('base64')}`;
+  const off = await shareOff(seen, desktopShot(width, height, shot), 1);
+  if (off > kShareOff) {
+    // Both pictures are kept where the test command keeps its logs, to be looked at.
+    const folder = join(root, 'build/test-logs/web-shots');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, `${shot}-${width}x${height}-page.png`), Buffer.from(seen.split(',')[1], 'base64'));
+    writeFileSync(join(folder, `${shot}-${width}x${height}-desktop.png`),
+      Buffer.from(desktopShot(width, height, shot).split(',')[1], 'base64'));
+  }
+  assert.ok(off <= kShareOff, `${shot} at ${width}x${height}: ${(off * 100).toFixed(2)}% of the pixels differ`);
 }
 
-async function where(page, selector, item, timeout = 30000) {
-  const start = Date.now();
-  for (;;) {
-    const at = await page.evaluate(([s, i]) => window.kestrine.where(s, i), [selector, item ?? -1]);
-    if (at) {
-      return at;
-    }
-    if (Date.now() - start > timeout) {
-      throw new Error(`no visible node '${selector}'${item !== undefined ? ` item ${item}` : ''}`);
-    }
-    await page.waitForTimeout(50);
-  }
-}
-
-// Fingers through Chromium's own touch input: each finger is a touch point with its own id.
-class Fingers {
-  constructor(page, cdp) {
-    this.page = page;
-    this.cdp = cdp;
-    this.down = new Map();
-  }
-
-  static async on(page) {
-    return new Fingers(page, await page.context().newCDPSession(page));
-  }
-
-  async send(type) {
-    const touchPoints = [...this.down].map(([id, at]) => ({ x: at.x, y: at.y, id }));
-    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
-  }
-
-  async press(id, at) {
-    this.down.set(id, at);
-    await this.send('touchStart');
-  }
-
-  async move(id, to, steps = 6) {
-    const from = this.down.get(id);
-    for (let i = 1; i <= steps; ++i) {
-      this.down.set(id, { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps });
-      await this.send('touchMove');
-      await this.page.waitForTimeout(16);
-    }
-  }
-
-  async release(id) {
-    this.down.delete(id);
-    await this.send('touchEnd');
-  }
-
-  async tap(at) {
-    await this.press(0, at);
-    await this.page.waitForTimeout(40);
-    await this.release(0);
-  }
-
-  async tapNode(selector, item) {
-    await this.tap(await where(this.page, selector, item));
-  }
-
-  // Scrolls a list with the finger until its item is in view.
-  async scrollTo(list, item) {
-    for (let tries = 0; tries < 4; ++tries) {
-      const at = await where(this.page, list, item);
-      if (!at.hidden) {
-        return;
-      }
-      const centre = await where(this.page, list);
-      const reach = Math.max(-300, Math.min(300, centre.x - at.x));
-      await this.press(0, centre);
-      await this.move(0, { x: centre.x + reach, y: centre.y }, 12);
-      await this.release(0);
-      await this.page.waitForTimeout(600);
-    }
-    throw new Error(`item ${item} of ${list} never came into view`);
-  }
-}
-
+// A board's rays turn and its targets are drawn at random from the clock: the desktop's moment of
+// a board exists only on the virtual clock, so boards are compared in the scripts above, menus and
+// choosers here too.
 describe('real touches in the page', () => {
+  for (const [width, height] of shapes.slice(1)) {
+    test(`the menu and the chooser look as on the desktop at ${width}x${height}`, async () => {
+      const context = await browser.newContext({ hasTouch: true });
+      const { page, seen } = await openGame(context, `?speed=${kSpeed}`, { width, height });
+      const fingers = await Fingers.on(page);
+      let mark = await waitForLine(page, seen, 'presenting .... [101]');
+      await waitGame(page, 3);
+      await looksAsOnTheDesktop(page, '03-menu');
+      await fingers.tapNode('#102');
+      mark = await waitForLine(page, seen, 'presenting .... [103]', mark);
+      await waitGame(page, 2);
+      await looksAsOnTheDesktop(page, '06-chooser');
+      assert.deepEqual(seen.errors, []);
+      await context.close();
+    });
+  }
+
   test('play the menu, the workbench, the chooser and every mini game to its board', async () => {
     const context = await browser.newContext({ hasTouch: true });
     const { page, seen } = await openGame(context, `?speed=${kSpeed}`);
@@ -298,6 +207,8 @@ describe('real touches in the page', () => {
     let mark = await waitForLine(page, seen, 'presenting .... [101]');
     assert.equal(await page.evaluate(() => Module.SDL2?.audioContext?.state), 'suspended',
       'no sound before the first touch');
+    await waitGame(page, 3);
+    await looksAsOnTheDesktop(page, '03-menu');
 
     // The workbench: a part dragged from its place onto its outline is put in place.
     await where(page, 'node_start/#101');
@@ -321,6 +232,8 @@ describe('real touches in the page', () => {
     await waitGame(page, 2.5);
     await fingers.tapNode('#102');
     mark = await waitForLine(page, seen, 'presenting .... [103]', mark);
+    await waitGame(page, 2);
+    await looksAsOnTheDesktop(page, '06-chooser');
 
     // Each mini game: its tutorial, its countdown, a few shots, the board, home to the chooser.
     const games = [
