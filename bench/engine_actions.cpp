@@ -2,9 +2,16 @@
 // sequence. Reports the time of the action pass alone and the heap allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/core/action.h"
 #include "engine/core/actions.h"
@@ -47,11 +54,20 @@ namespace {
 constexpr int kSprites = 1000;
 constexpr float kFrame = 1.0f / 60;
 
+constexpr float kLongStep = 1e5f;
+
+ke::Vec2 moveOf(int i) {
+    return {100.0f + static_cast<float>(i % 7), 50};
+}
+
+ke::Vec2 startOf(int i) {
+    return {static_cast<float>(i % 40) * 20, static_cast<float>(i / 40) * 20};
+}
+
 // Long steps: every measured frame is in the middle of the eased move.
 ke::Action* longSequence(int i) {
-    const float d = 1e5f;
-    return ke::act::sequence({ke::act::ease(ke::Ease::kSineIn, ke::act::moveBy(d, {100.0f + i % 7, 50})),
-                              ke::act::scaleTo(d, 1.5f), ke::act::fadeTo(d, 40)});
+    return ke::act::sequence({ke::act::ease(ke::Ease::kSineIn, ke::act::moveBy(kLongStep, moveOf(i))),
+                              ke::act::scaleTo(kLongStep, 1.5f), ke::act::fadeTo(kLongStep, 40)});
 }
 
 // Short steps for ever: frames also cross from step to step and from pass to pass.
@@ -76,7 +92,7 @@ ke::Scene* buildCrowd(ke::testing::Harness& h, int sprites, ke::Action* (*make)(
     h.run(scene);
     for (int i = 0; i < sprites; ++i) {
         ke::Sprite* sprite = ke::Sprite::create();
-        sprite->setPosition(static_cast<float>(i % 40) * 20, static_cast<float>(i / 40) * 20);
+        sprite->setPosition(startOf(i));
         scene->addChild(sprite);
         sprite->runAction(make(i));
         if (make == mixedActions && i % 4 == 0) {
@@ -163,5 +179,224 @@ void BM_StopOneActionInACrowd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StopOneActionInACrowd)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
+
+// The floor: the same crowd in its eased move, written by hand as a struct of arrays. Each frame
+// does the arithmetic the engine's actions do for such a sprite (the sequence's clock, the slice
+// handed to its first step, the eased time, the move), in the same types and order, so that both
+// leave every sprite at the same position to the last bit; nothing else is kept or touched.
+class FloorCrowd {
+  public:
+    explicit FloorCrowd(int sprites) {
+        for (int i = 0; i < sprites; ++i) {
+            const ke::Vec2 start = startOf(i), move = moveOf(i);
+            startX_.push_back(start.x);
+            startY_.push_back(start.y);
+            moveX_.push_back(move.x);
+            moveY_.push_back(move.y);
+        }
+        x_ = startX_;
+        y_ = startY_;
+        sequence_.assign(startX_.size(), 0);
+        step_.assign(startX_.size(), 0);
+        eased_.assign(startX_.size(), 0);
+    }
+
+    void frame(float dt) {
+        const size_t n = x_.size();
+        for (size_t i = 0; i < n; ++i) {
+            sequence_[i] += dt;
+            const double local = std::max(0.0, sequence_[i]);
+            const double slice = std::max(0.0, local - step_[i]);
+            step_[i] = std::max(step_[i], local);
+            eased_[i] += static_cast<float>(slice);
+            const float t = eased_[i] + 1e-6 >= kLongStep ? 1.0f : static_cast<float>(eased_[i] / kLongStep);
+            const float e = t == 0.0f || t == 1.0f ? t : 1.0f - std::cos(t * static_cast<float>(M_PI) / 2);
+            x_[i] = startX_[i] + moveX_[i] * e;
+            y_[i] = startY_[i] + moveY_[i] * e;
+        }
+    }
+
+    // The first sprite of the crowd whose position differs from the loop's, or -1.
+    int firstDifference(const ke::Scene& scene) const {
+        const auto& sprites = scene.getChildren();
+        for (size_t i = 0; i < x_.size(); ++i) {
+            const ke::Vec2& p = sprites[i]->getPosition();
+            if (p.x != x_[i] || p.y != y_[i]) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // Bytes one sprite's frame touches here: every array once.
+    static constexpr size_t kBytesPerSprite = 4 * 6 + 8 * 3;
+
+  private:
+    std::vector<float> startX_, startY_, moveX_, moveY_, x_, y_;
+    std::vector<double> sequence_, step_, eased_;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The bytes a frame touches for one sprite of a fresh crowd, counted from where the pools laid
+// it out: its row of the action table, its actions (a sprite's lie one after another in action
+// memory, so the distance from one sprite's sequence to the next one's is all of them; the
+// median passes over the jumps from one block of the pool to the next), and the lines of its
+// node that a frame reads or writes (its reference count and its position).
+double bytesPerSprite(const ke::Scene& scene, const std::vector<const ke::Action*>& sequences) {
+    constexpr uintptr_t kLine = 64;
+    const auto& sprites = scene.getChildren();
+    const size_t n = std::min(sprites.size(), sequences.size());
+    if (n < 2) {
+        return 0;
+    }
+    const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    std::vector<double> strides;
+    double nodeLines = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const uintptr_t a = at(sequences[i]), b = at(sequences[i + 1]);
+        strides.push_back(static_cast<double>(b > a ? b - a : a - b));
+        const ke::Node* node = sprites[i];
+        const std::set<uintptr_t> lines = {at(static_cast<const ke::Ref*>(node)) / kLine,
+                                           at(&node->getPosition()) / kLine};
+        nodeLines += static_cast<double>(lines.size());
+    }
+    return static_cast<double>(ke::ActionManager::kRowBytes) + median(std::move(strides)) +
+           nodeLines / static_cast<double>(n - 1) * static_cast<double>(kLine);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(void (*frame)(void*), void* what, int frames) {
+    const Clock::time_point start = Clock::now();
+    for (int f = 0; f < frames; ++f) {
+        frame(what);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Rounds of a few frames each, the engine's and the loop's taken in turn, so that both see the
+// machine in the same moment; enough frames a round that the clock's own cost is lost in them.
+int framesPerRound(int sprites) {
+    return std::max(1, 20000 / sprites);
+}
+
+// The engine's frame over the floor's for the same crowd (counter "over_floor", the median of
+// the rounds' ratios; the budget is 2), both checked to leave every sprite in the same place.
+void measureOverFloor(benchmark::State& state, bool usedHeap) {
+    const int sprites = static_cast<int>(state.range(0));
+    if (usedHeap) {
+        useTheHeap(sprites);
+    }
+    ke::testing::Harness h;
+    ke::Scene* scene = ke::Scene::create();
+    h.run(scene);
+    std::vector<const ke::Action*> sequences;
+    for (int i = 0; i < sprites; ++i) {
+        ke::Sprite* sprite = ke::Sprite::create();
+        sprite->setPosition(startOf(i));
+        scene->addChild(sprite);
+        ke::Action* action = longSequence(i);
+        sequences.push_back(action);
+        sprite->runAction(action);
+    }
+    ke::ActionManager& actions = ke::Director::get().getActionManager();
+    FloorCrowd floor(sprites);
+    const auto engineFrame = [](void* a) { static_cast<ke::ActionManager*>(a)->update(kFrame); };
+    const auto floorFrame = [](void* f) { static_cast<FloorCrowd*>(f)->frame(kFrame); };
+    const int frames = framesPerRound(sprites);
+    std::vector<double> ratios;
+    double engineSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        const double engine = secondsOf(engineFrame, &actions, frames);
+        const double loop = secondsOf(floorFrame, &floor, frames);
+        engineSeconds += engine;
+        floorSeconds += loop;
+        ratios.push_back(engine / loop);
+    }
+    if (const int differs = floor.firstDifference(*scene); differs >= 0) {
+        state.SkipWithError(("sprite " + std::to_string(differs) + " is not where the loop put it").c_str());
+        return;
+    }
+    const double n =
+        static_cast<double>(sprites) * static_cast<double>(frames) * static_cast<double>(ratios.size());
+    state.counters["over_floor"] = median(ratios);
+    state.counters["engine_ns"] = engineSeconds / n * 1e9;
+    state.counters["floor_ns"] = floorSeconds / n * 1e9;
+    if (!usedHeap) {
+        state.counters["bytes/sprite"] = bytesPerSprite(*scene, sequences);
+        state.counters["floor_bytes"] = static_cast<double>(FloorCrowd::kBytesPerSprite);
+    }
+}
+
+void BM_ActionFrameOverFloor_FreshHeap(benchmark::State& state) {
+    measureOverFloor(state, false);
+}
+BENCHMARK(BM_ActionFrameOverFloor_FreshHeap)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_ActionFrameOverFloor_UsedHeap(benchmark::State& state) {
+    measureOverFloor(state, true);
+}
+BENCHMARK(BM_ActionFrameOverFloor_UsedHeap)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// A crowd with an action table of its own, so that two crowds can live in one process and be
+// measured in turn without either walking the other's rows.
+class OwnCrowd {
+  public:
+    OwnCrowd(ke::Scene* scene, int sprites) {
+        for (int i = 0; i < sprites; ++i) {
+            ke::Sprite* sprite = ke::Sprite::create();
+            sprite->setPosition(startOf(i));
+            scene->addChild(sprite);
+            actions_.addAction(longSequence(i), sprite, false);
+        }
+    }
+    // Before its sprites go: they must not be found in a table that is gone.
+    ~OwnCrowd() { actions_.removeAllActions(); }
+    OwnCrowd(const OwnCrowd&) = delete;
+    OwnCrowd& operator=(const OwnCrowd&) = delete;
+
+    ke::ActionManager& actions() { return actions_; }
+
+  private:
+    ke::ActionManager actions_;
+};
+
+// How much dearer a sprite's share of a frame is among 100,000 sprites than among 100 (counter
+// "flatness", the median of the rounds' ratios; the budget is 1.25): both crowds live in one
+// process and are measured in alternating rounds, so a slow moment of the machine slows both.
+void measureFlatness(benchmark::State& state, bool usedHeap) {
+    constexpr int kSmall = 100, kLarge = 100000;
+    if (usedHeap) {
+        useTheHeap(kLarge);
+    }
+    ke::testing::Harness h;
+    ke::Scene* scene = ke::Scene::create();
+    h.run(scene);
+    OwnCrowd small(scene, kSmall);
+    OwnCrowd large(scene, kLarge);
+    const auto frame = [](void* a) { static_cast<ke::ActionManager*>(a)->update(kFrame); };
+    const int smallFrames = framesPerRound(kSmall), largeFrames = 2;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double smallShare = secondsOf(frame, &small.actions(), smallFrames) / (kSmall * smallFrames);
+        const double largeShare = secondsOf(frame, &large.actions(), largeFrames) / (kLarge * largeFrames);
+        ratios.push_back(largeShare / smallShare);
+    }
+    state.counters["flatness"] = median(ratios);
+}
+
+void BM_ActionFrameFlatness_FreshHeap(benchmark::State& state) {
+    measureFlatness(state, false);
+}
+BENCHMARK(BM_ActionFrameFlatness_FreshHeap);
+
+void BM_ActionFrameFlatness_UsedHeap(benchmark::State& state) {
+    measureFlatness(state, true);
+}
+BENCHMARK(BM_ActionFrameFlatness_UsedHeap);
 
 }  // namespace

@@ -5,7 +5,9 @@
 # Usage: tools/bench.sh [--cpus LIST] [--runs N]
 #   --cpus LIST  pin every run to these cores with taskset (default 0,1: a 2-core machine)
 #   --runs N     runs of each benchmark (default 5)
-# Every benchmark repetition runs for at least KE_BENCH_MIN_TIME seconds (default 0.2).
+# Every benchmark repetition runs for at least KE_BENCH_MIN_TIME seconds (default 0.2), after a
+# warm-up of KE_BENCH_WARMUP seconds (default 0.1) that is not counted: a benchmark that starts in
+# a slow moment of the machine (its first, a core waking up) measures the code, not that moment.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -19,6 +21,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 min_time=${KE_BENCH_MIN_TIME:-0.2}
+warmup=${KE_BENCH_WARMUP:-0.1}
 pin=()
 if [[ -n "$cpus" ]] && command -v taskset >/dev/null; then pin=(taskset -c "$cpus"); fi
 
@@ -32,16 +35,18 @@ for program in "${programs[@]}"; do
   name=$(basename "$program")
   echo "bench: $name, $runs runs" >&2
   if ! "${pin[@]}" "$program" --benchmark_repetitions="$runs" --benchmark_min_time="$min_time" \
+       --benchmark_min_warmup_time="$warmup" \
        --benchmark_format=json --benchmark_out="$out/$name.json" --benchmark_out_format=json \
        >/dev/null 2>"$out/$name.log"; then
     echo "bench: $name failed, see its figures as missing" >&2
   fi
 done
-# The peak memory of the whole headless tour with its screenshots, a run each.
+# The peak memory and the wall-clock time of the whole headless tour with its screenshots, as a
+# player starts it (the process from its start to its exit), a run each.
 for ((i = 0; i < runs; ++i)); do
   shots="$out/shots"
   rm -rf "$shots"
-  "${pin[@]}" /usr/bin/time -f "%M" -o "$out/peak.$i" build/release/platform/desktop/kestrine \
+  "${pin[@]}" /usr/bin/time -f "%M %e" -o "$out/peak.$i" build/release/platform/desktop/kestrine \
     --headless --autoplay --no-jvm --shots "$shots" >/dev/null 2>&1 || true
 done
 
@@ -49,7 +54,7 @@ python3 - "$out" bench/budgets.txt <<'PY'
 import glob, json, os, statistics, sys
 
 out, budgets_file = sys.argv[1], sys.argv[2]
-scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0, "x": 1.0, "MB": 1.0}
+scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0, "x": 1.0, "MB": 1.0, "B": 1.0}
 shown = {"us": "µs"}
 
 runs = {}  # (program, benchmark) -> list of run entries
@@ -67,15 +72,27 @@ for path in glob.glob(os.path.join(out, "*.json")):
 def seconds(entry, key):
     return entry[key] * scale[entry.get("time_unit", "ns")]
 
+def process_runs():
+    found = []  # (peak MB, wall seconds) of each run of the whole tour
+    for path in sorted(glob.glob(os.path.join(out, "peak.*"))):
+        try:
+            kb, wall = open(path).read().split()[-2:]
+            found.append((int(kb) / 1024.0, float(wall)))
+        except (OSError, ValueError, IndexError):
+            pass
+    return found
+
 def values(program, benchmark, figure):
     if program == "kestrine-peak":
-        found = []
-        for path in sorted(glob.glob(os.path.join(out, "peak.*"))):
-            try:
-                found.append(int(open(path).read().split()[-1]) / 1024.0)
-            except (OSError, ValueError, IndexError):
-                pass
-        return found
+        if figure == "peak":
+            return [peak for peak, _ in process_runs()]
+        # x_real_time:PROGRAM:BENCHMARK: the virtual seconds that benchmark counts for the tour,
+        # over each run's wall-clock seconds.
+        _, source, name = figure.split(":", 2)
+        tour = [e["virtual_s"] for e in runs.get((source, name), []) if "virtual_s" in e]
+        if not tour:
+            return []
+        return [statistics.median(tour) / wall for _, wall in process_runs() if wall > 0]
     entries = runs.get((program, benchmark), [])
     if figure == "cpu":
         return [seconds(e, "cpu_time") for e in entries]

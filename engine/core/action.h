@@ -100,6 +100,12 @@ class ActionManager {
         bool gone = false;   // no action left: no longer found by its node
         bool holes = false;  // some slots are empty
     };
+
+  public:
+    // The bytes of the table a frame reads for each animated node.
+    static constexpr size_t kRowBytes = sizeof(Row);
+
+  private:
     static constexpr uint32_t kNoRow = UINT32_MAX;
     static constexpr size_t kFetchAhead = 32;  // rows
 

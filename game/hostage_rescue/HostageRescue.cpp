@@ -536,6 +536,11 @@ void MiniGameOne::notifyReload() {
 void MiniGameOne::gameOver() {
     isGameOver = true;
     unscheduleAllCallbacks();
+    // The street stands still under the board: no hostage fades away, the chain does not run out.
+    for (const ke::RefPtr<ke::Sprite>& target : targets) {
+        target->stopAllActions();
+    }
+    stopChainDrain();
     hub::addBoard(this, this, kBoardTag, 0,
                   {{kFrameRowKills, kills}, {kFrameRowChain, bestChain}, {kFrameRowScore, score}},
                   kLeaderboardId, score);

@@ -11,6 +11,14 @@
 #include "game/shell/SceneId.h"
 
 namespace hub {
+namespace {
+
+// Over every piece of play a game draws (its panels and buttons, the sniper's crosshair and scope),
+// so that the numbers show above them and no tap reaches them while it counts. The tutorial and
+// the board are never shown with it.
+constexpr int kCountdownZ = 999;
+
+}  // namespace
 
 bool addTutorial(ke::Node* game, TovikDelegator* delegator, const char* scene, const char* key, int tag) {
     if (TovikManager::getInstance()->getBoolForKey(key, false)) {
@@ -31,7 +39,7 @@ bool addCountdown(ke::Node* game, TovikDelegator* delegator, int tag) {
         return false;
     }
     countdown->setTag(tag);
-    game->addChild(countdown);
+    game->addChild(countdown, kCountdownZ);
     return true;
 }
 

@@ -16,8 +16,8 @@ namespace hub {
 // False when the game should go straight to its countdown: the tutorial was skipped once, or no
 // overlay could be made.
 bool addTutorial(ke::Node* game, TovikDelegator* delegator, const char* scene, const char* key, int tag);
-// Adds the countdown over game, tagged tag; false when none could be made, and the game then
-// starts at once.
+// Adds the countdown over game and everything it draws, tagged tag; false when none could be
+// made, and the game then starts at once.
 bool addCountdown(ke::Node* game, TovikDelegator* delegator, int tag);
 // Removes the overlay tagged tag from game. It lives on to the end of the frame, since it may be
 // the one reporting.

@@ -1,5 +1,6 @@
 #include "game/sniper/Sniper.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -145,9 +146,15 @@ bool MiniGameFive::loadSceneFile() {
         sceneRoot = nullptr;
         return false;
     }
+    if (!findHidingPlaces()) {
+        ke::log("%s: no hiding place for the enemy; the sniper game cannot be played", kSceneGame);
+        sceneRoot = nullptr;
+        panorama = nullptr;
+        return false;
+    }
     addChild(sceneRoot, -1);
+    fitViewToHidingPlaces();
     panorama->setPosition(screenCentre);
-    findHidingPlaces();
 
     if (ke::Node* panel = sceneRoot->getChildByName(kChildHealthPanel)) {
         panel->setPosition(visibleOrigin + ke::Vec2(20, 20));
@@ -167,14 +174,51 @@ bool MiniGameFive::loadSceneFile() {
     return true;
 }
 
-void MiniGameFive::findHidingPlaces() {
+bool MiniGameFive::findHidingPlaces() {
+    const ke::Size area = panorama->getContentSize();
+    const ke::Size enemy = MiniGameFiveEnemy::standingSize();
+    bool any = false;
     for (int n = 1; n <= kHidingPlaces; ++n) {
-        hidingPlaces[static_cast<size_t>(n)] = panorama->getChildByName(kChildHidingPlaces[n - 1]);
-        if (!hidingPlaces[static_cast<size_t>(n)]) {
-            ke::log("%s: no hiding place %s; the enemies use the others", kSceneGame,
-                    kChildHidingPlaces[n - 1]);
+        const char* name = kChildHidingPlaces[n - 1];
+        ke::Node* place = panorama->getChildByName(name);
+        if (!place) {
+            ke::log("%s: no hiding place %s; the enemies use the others", kSceneGame, name);
+        } else if (const ke::Vec2 at = place->getPosition();
+                   at.x - enemy.width / 2 <= 0 || at.x + enemy.width / 2 >= area.width ||
+                   at.y - enemy.height / 2 <= 0 || at.y + enemy.height / 2 >= area.height) {
+            // No view could bring an enemy standing there under the crosshair.
+            ke::log("%s: hiding place %s lies off the panorama; the enemies use the others", kSceneGame,
+                    name);
+            place = nullptr;
         }
+        hidingPlaces[static_cast<size_t>(n)] = place;
+        any = any || place;
     }
+    return any;
+}
+
+void MiniGameFive::fitViewToHidingPlaces() {
+    // The crosshair stays at the centre and the panorama always covers the screen, so at a scale s
+    // the crosshair reaches the panorama only half a screen (in panorama units, w / 2s) in from its
+    // edges. Show the panorama just large enough that every enemy, wherever it hides, lies whole
+    // within that reach: on the widest and tallest phones the view then still reaches the ends.
+    const ke::Size area = panorama->getContentSize();
+    const ke::Size enemy = MiniGameFiveEnemy::standingSize();
+    float scale = std::max({1.0f, visibleSize.width / area.width, visibleSize.height / area.height});
+    for (const ke::Node* place : hidingPlaces) {
+        if (!place) {
+            continue;
+        }
+        const ke::Vec2 at = place->getPosition();
+        const float inLeft = at.x - enemy.width / 2;
+        const float inRight = area.width - (at.x + enemy.width / 2);
+        const float inBottom = at.y - enemy.height / 2;
+        const float inTop = area.height - (at.y + enemy.height / 2);
+        scale = std::max({scale, visibleSize.width / (2 * std::min(inLeft, inRight)),
+                          visibleSize.height / (2 * std::min(inBottom, inTop))});
+    }
+    viewScale = scale;
+    panorama->setScale(viewScale);
 }
 
 void MiniGameFive::placePanel() {
@@ -350,7 +394,8 @@ void MiniGameFive::keepPanoramaOnScreen() {
 
 void MiniGameFive::shootBtnCall(ke::Widget* sender) {
     (void)sender;
-    if (isShooting || !currentEnemy) {
+    // The enemy of a game that is over cannot be shot, not even while the next game counts down.
+    if (isShooting || !currentEnemy || isGameOver) {
         return;
     }
     isShooting = true;
@@ -472,11 +517,12 @@ void MiniGameFive::aimBtnCall(ke::Widget* sender) {
     // Magnify about the point under the crosshair, so that it stays there.
     const ke::Vec2 sight = crosshair ? crosshair->getPosition() : screenCentre;
     const ke::Vec2 p = panorama->convertToNodeSpace(convertToWorldSpace(sight));
-    const ke::Size size = panorama->getBoundingBox().size;
+    // The anchor is a share of the panorama's own size, whatever scale it is shown at.
+    const ke::Size size = panorama->getContentSize();
     if (size.width > 0 && size.height > 0) {
         panorama->setAnchorPoint({p.x / size.width, p.y / size.height});
     }
-    panorama->setScale(kScopeZoom);
+    panorama->setScale(viewScale * kScopeZoom);
     panorama->setPosition(screenCentre);
 }
 
@@ -494,7 +540,7 @@ void MiniGameFive::closeSniperScoper() {
     if (hand) {
         hand->setVisible(true);
     }
-    panorama->setScale(1.0f);
+    panorama->setScale(viewScale);
 }
 
 void MiniGameFive::sniperScopeEndCall() {
@@ -554,10 +600,11 @@ int MiniGameFive::arrowTowardsEnemy() const {
     if (!currentEnemy) {
         return kNoArrow;
     }
-    // The screen's centre as the enemy sees it, from its lower-left corner in its own units.
+    // The screen's centre as the enemy sees it, from its lower-left corner in its own units, and
+    // the screen's size in those units as the bare eye sees the panorama.
     const ke::Vec2 q = currentEnemy->convertToNodeSpace(convertToWorldSpace(screenCentre));
-    const float w = visibleSize.width;
-    const float h = visibleSize.height;
+    const float w = visibleSize.width / viewScale;
+    const float h = visibleSize.height / viewScale;
     if (q.x < -w / 2) {
         return kArrowRight;
     }

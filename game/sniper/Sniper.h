@@ -42,7 +42,8 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
 
     // An empty scene holding a new game; null when the game cannot be built.
     static ke::Scene* createScene();
-    // Null when the scene file or its panorama is missing: there would be nothing to play.
+    // Null when the scene file, its panorama or every hiding place is missing: there would be
+    // nothing to play.
     static MiniGameFive* create();
     MiniGameFive();
     bool init() override;
@@ -91,6 +92,9 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
     int arrowTowardsEnemy() const;
     MiniGameFiveEnemy* getCurrentEnemy() const { return currentEnemy; }
     ke::ImageView* getPanorama() const { return panorama; }
+    // The panorama's scale with the bare eye: above 1 on screens so wide or tall that the panorama
+    // at its own size would keep hiding places near its ends out of the crosshair's reach.
+    float getViewScale() const { return viewScale; }
     ke::Sprite* getCrosshair() const { return crosshair; }
     ke::Sprite* getScopeOverlay() const { return scopeOverlay; }
     ke::ListView* getKillList() const { return killList; }
@@ -108,7 +112,9 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
 
   private:
     bool loadSceneFile();
-    void findHidingPlaces();
+    // False when no hiding place is left for the enemies.
+    bool findHidingPlaces();
+    void fitViewToHidingPlaces();
     void placePanel();
     void listenToEnemies();
     void shootAt(const ke::Vec2& aim);
@@ -130,6 +136,7 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
     ke::ListView* killList = nullptr;
     ke::ImageView* panorama = nullptr;
     std::array<ke::Node*, kHidingPlaces + 1> hidingPlaces{};  // by number, from 1
+    float viewScale = 1.0f;
     int headShotStreak = 0;
     bool isShooting = false;
     bool isScoped = false;

@@ -13,6 +13,9 @@ namespace {
 // --- what the enemy takes from the resources: frames of "minigames/minigame5.plist", which the
 // game loads. Frames 13 to 15 aim and fire, 16 and 17 fall, 18 to 23 throw.
 constexpr const char* kEnemyFramePattern = "minigames/mg5_enemy_%d.png";
+constexpr const char* kStandingFrame = "minigames/mg5_enemy_13.png";
+// Found by it in a script, as the defence game's enemies are.
+constexpr const char* kName = "enemy";
 constexpr int kAttackFirst = 13;
 constexpr int kAttackLast = 15;
 constexpr int kDieFirst = 16;
@@ -33,11 +36,17 @@ int MiniGameFiveEnemy::getRandom(int low, int high) {
 
 void MiniGameFiveEnemy::initEnemy() {
     init();
+    setName(kName);
     hitFlag = kNotHit;
     state = kNone;
     autorelease();
     scheduleUpdate();
     hitEvery = getRandom(kFewestActionsPerHit, kMostActionsPerHit);
+}
+
+ke::Size MiniGameFiveEnemy::standingSize() {
+    const ke::SpriteFrame* frame = ke::SpriteFrameCache::get().getSpriteFrameByName(kStandingFrame);
+    return frame ? frame->getOriginalSize() : ke::Size();
 }
 
 void MiniGameFiveEnemy::update(float dt) {
@@ -122,13 +131,29 @@ void MiniGameFiveEnemy::countAction(const char* hitEvent, const char* missEvent)
 }
 
 void MiniGameFiveEnemy::attackEndCall() {
+    if (fallsInstead()) {
+        return;
+    }
     countAction(kEventAttackHit, kEventAttackMiss);
     grenade();
 }
 
 void MiniGameFiveEnemy::grenadeEndCall() {
+    if (fallsInstead()) {
+        return;
+    }
     countAction(kEventGrenadeHit, kEventGrenadeMiss);
     attack();
+}
+
+bool MiniGameFiveEnemy::fallsInstead() {
+    // Hit in the frame its shot or throw ends, before its own update has seen the hit: the dead
+    // enemy's bullet or grenade must not reach the player.
+    if (hitFlag == kNotHit) {
+        return false;
+    }
+    die();
+    return true;
 }
 
 void MiniGameFiveEnemy::dieEndCall() {

@@ -31,6 +31,9 @@ class MiniGameFiveEnemy : public ke::Sprite {
     // yet, handed to the autorelease pool, updated every frame, and drawn to hit every 2 to 5
     // actions. The game then adds it to a hiding place.
     void initEnemy();
+    // The size the enemy takes in its hiding place, centred on it: its first aiming frame's. Zero
+    // when the sheet lacks that frame.
+    static ke::Size standingSize();
 
     // Each does nothing when the enemy is at it already; otherwise it stops what the enemy was
     // doing and starts the matching animation.
@@ -63,6 +66,8 @@ class MiniGameFiveEnemy : public ke::Sprite {
   private:
     // Posts the hit or the miss event of the action that has just ended.
     void countAction(const char* hitEvent, const char* missEvent);
+    // A hit enemy falls at once instead of letting its action land; false when not hit.
+    bool fallsInstead();
     void enterState(int next);
 
     int hitFlag = kNotHit;

@@ -3,19 +3,12 @@
 #include "platform/desktop/png_writer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <optional>
 #include <utility>
-
-#include "platform/desktop/screenshot.h"
 
 namespace desktop {
 namespace {
@@ -32,40 +25,28 @@ constexpr SDL_Color kLabelColour{235, 235, 240, 255};
 constexpr Uint8 kSheetGrey = 36;
 constexpr Uint8 kMissingGrey = 16;
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+using Surface = std::unique_ptr<SDL_Surface, ContactSheet::SurfaceFree>;
 
 struct FontClose {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
 
-// A PNG's width and height from its header (the signature, then the IHDR chunk); none when the
-// file is not a PNG that can be read.
-std::optional<std::pair<int, int>> pngSize(const std::string& path) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char header[24] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
-        !std::equal(std::begin(kSignature), std::end(kSignature), header) ||
-        std::memcmp(header + 12, "IHDR", 4) != 0) {
-        return std::nullopt;
-    }
-    const auto number = [&](int at) {
-        return static_cast<int>((uint32_t{header[at]} << 24 | uint32_t{header[at + 1]} << 16 |
-                                 uint32_t{header[at + 2]} << 8 | uint32_t{header[at + 3]}) &
-                                0x7FFFFFFFu);
-    };
-    return std::make_pair(number(16), number(20));
-}
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
 
-Surface loadAsSheetFormat(const std::string& path) {
-    Surface loaded(IMG_Load(path.c_str()));
-    if (!loaded) {
-        return nullptr;
-    }
-    return Surface(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
+// A cell's picture packs to a few kilobytes at deflate's quickest setting: the placeholder art is
+// flat.
+constexpr int kPackLevel = 1;
+
+// The size a frame of width x height is shown at in its cell: the cell's width and the frame's
+// shape, scaled down further into a cell of the most height.
+SDL_Rect sizeInCell(int width, int height) {
+    const long long tall = static_cast<long long>(kCellWidth) * height / std::max(1, width);
+    const int h = static_cast<int>(std::min<long long>(tall, kMostCellHeight));
+    const int w = static_cast<int>(
+        std::min<long long>(kCellWidth, static_cast<long long>(h) * width / std::max(1, height)));
+    return {0, 0, w, h};
 }
 
 void fill(SDL_Surface* sheet, const SDL_Rect& box, Uint8 grey) {
@@ -87,25 +68,78 @@ void writeLabel(SDL_Surface* sheet, TTF_Font* font, const std::string& text, con
 
 }  // namespace
 
-bool writeContactSheet(const std::vector<SheetShot>& shots, const std::string& fontPath,
-                       const std::string& outPath, std::string* fault) {
-    if (shots.empty()) {
+void ContactSheet::CompressorFree::operator()(libdeflate_compressor* c) const {
+    libdeflate_free_compressor(c);
+}
+
+ContactSheet::ContactSheet() : compressor_(libdeflate_alloc_compressor(kPackLevel)) {}
+
+ContactSheet::~ContactSheet() = default;
+
+bool ContactSheet::empty() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cells_.empty();
+}
+
+void ContactSheet::add(const SDL_Surface* frame, std::string label) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Cell cell{std::move(label), frame ? frame->w : 0, frame ? frame->h : 0, 0, 0, {}};
+    if (frame && frame->w > 0 && frame->h > 0 && compressor_) {
+        SDL_Rect size = sizeInCell(frame->w, frame->h);
+        size.w = std::max(1, size.w);
+        size.h = std::max(1, size.h);
+        if (!shrunk_ || shrunk_->w != size.w || shrunk_->h != size.h) {
+            shrunk_.reset(SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888));
+        }
+        // The stretch only reads the frame; SDL's signature asks for a writable one.
+        if (shrunk_ &&
+            SDL_SoftStretchLinear(const_cast<SDL_Surface*>(frame), nullptr, shrunk_.get(), &size) == 0) {
+            const auto* rows = static_cast<const uint8_t*>(shrunk_->pixels);
+            const size_t bytes = static_cast<size_t>(shrunk_->pitch) * static_cast<size_t>(size.h);
+            cell.packed.resize(libdeflate_deflate_compress_bound(compressor_.get(), bytes));
+            cell.packed.resize(libdeflate_deflate_compress(compressor_.get(), rows, bytes, cell.packed.data(),
+                                                           cell.packed.size()));
+            cell.packed.shrink_to_fit();
+            if (!cell.packed.empty()) {
+                cell.width = size.w;
+                cell.height = size.h;
+            }
+        }
+    }
+    cells_.push_back(std::move(cell));
+}
+
+bool ContactSheet::unpack(const Cell& shot, libdeflate_decompressor* decompressor, Surface& picture) {
+    if (shot.width <= 0 || !decompressor) {
+        return false;
+    }
+    if (!picture || picture->w != shot.width || picture->h != shot.height) {
+        picture.reset(SDL_CreateRGBSurfaceWithFormat(0, shot.width, shot.height, 32, SDL_PIXELFORMAT_RGB888));
+    }
+    if (!picture) {
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(picture->pitch) * static_cast<size_t>(picture->h);
+    return libdeflate_deflate_decompress(decompressor, shot.packed.data(), shot.packed.size(),
+                                         picture->pixels, bytes, nullptr) == LIBDEFLATE_SUCCESS;
+}
+
+bool ContactSheet::write(const std::string& fontPath, const std::string& outPath, std::string* fault) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cells_.empty()) {
         *fault = "no screenshots to lay out";
         return false;
     }
-    // Only the sizes first: a tour's screenshots are decoded one at a time, so the sheet costs the
-    // memory of one screenshot and itself, however long the tour.
     int cellHeight = 0;
-    for (const SheetShot& shot : shots) {
-        if (const auto size = pngSize(shot.path); size && size->first > 0) {
-            const long long tall = static_cast<long long>(kCellWidth) * size->second / size->first;
-            cellHeight = std::max(cellHeight, static_cast<int>(std::min<long long>(tall, kMostCellHeight)));
+    for (const Cell& cell : cells_) {
+        if (cell.width > 0) {
+            cellHeight = std::max(cellHeight, sizeInCell(cell.frameWidth, cell.frameHeight).h);
         }
     }
     if (cellHeight == 0) {
-        cellHeight = kCellWidth * 3 / 4;  // none could be read: cells of the default frame's shape
+        cellHeight = kCellWidth * 3 / 4;  // none could be kept: cells of the default frame's shape
     }
-    const int count = static_cast<int>(shots.size());
+    const int count = static_cast<int>(cells_.size());
     const int columns = std::min(count, kMostPerRow);
     const int rows = (count + columns - 1) / columns;
     const int width = kGap + columns * (kCellWidth + kGap);
@@ -118,22 +152,22 @@ bool writeContactSheet(const std::vector<SheetShot>& shots, const std::string& f
     fill(sheet.get(), {0, 0, width, height}, kSheetGrey);
     std::unique_ptr<TTF_Font, FontClose> font(TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), kLabelPoints)
                                                             : nullptr);
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
+    Surface picture;
     for (int i = 0; i < count; ++i) {
-        const SheetShot& shot = shots[static_cast<size_t>(i)];
+        const Cell& shot = cells_[static_cast<size_t>(i)];
         const int x = kGap + (i % columns) * (kCellWidth + kGap);
         const int y = kGap + (i / columns) * (cellHeight + kLabelHeight + kGap);
         const SDL_Rect cell{x, y, kCellWidth, cellHeight};
         fill(sheet.get(), cell, kMissingGrey);
-        const Surface picture = loadAsSheetFormat(shot.path);
-        if (picture) {
+        const bool shown = unpack(shot, decompressor.get(), picture);
+        if (shown) {
             // Each keeps its own shape inside the cell, centred.
-            const int h = static_cast<int>(std::min<long long>(
-                cellHeight, static_cast<long long>(kCellWidth) * picture->h / std::max(1, picture->w)));
-            const int w = std::min(kCellWidth, h * picture->w / std::max(1, picture->h));
-            SDL_Rect into{x + (kCellWidth - w) / 2, y + (cellHeight - h) / 2, w, h};
-            SDL_SoftStretchLinear(picture.get(), nullptr, sheet.get(), &into);
+            SDL_Rect into{x + (kCellWidth - shot.width) / 2, y + (cellHeight - shot.height) / 2, shot.width,
+                          shot.height};
+            SDL_BlitSurface(picture.get(), nullptr, sheet.get(), &into);
         }
-        const std::string label = picture ? shot.label : shot.label + " (cannot be read)";
+        const std::string label = shown ? shot.label : shot.label + " (cannot be read)";
         writeLabel(sheet.get(), font.get(), label, {x + 4, y + cellHeight, kCellWidth - 8, kLabelHeight});
     }
     return writePngUsingUp(sheet.get(), outPath, fault);

@@ -1,5 +1,7 @@
 #include "platform/desktop/png_writer.h"
 
+#include "platform/desktop/contact_sheet.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -188,12 +190,13 @@ ShotWriter::~ShotWriter() {
     thread_.join();
 }
 
-bool ShotWriter::write(const SDL_Surface* surface, const std::string& path, std::string* fault) {
+bool ShotWriter::write(const SDL_Surface* surface, const std::string& path, std::string* fault,
+                       ContactSheet* sheet, std::string label) {
     std::FILE* file = openFile(path, fault);
     if (!file) {
         return false;
     }
-    Picture picture{path, file, surface->w, surface->h, {}};
+    Picture picture{path, file, surface->w, surface->h, {}, sheet, std::move(label)};
     {
         // One picture waits at most: a long tour must not hold every frame it shot in memory, and
         // the packing keeps up with the drawing anyway.
@@ -236,8 +239,18 @@ void ShotWriter::run() {
         waiting_.pop_front();
         busy_ = true;
         lock.unlock();
+        // Shrunk for the contact sheet here too, off the game's thread, before the packing uses
+        // the pixels up.
+        if (picture.sheet) {
+            SDL_Surface* frame =
+                SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
+                                                   picture.width * 4, SDL_PIXELFORMAT_RGB888);
+            picture.sheet->add(frame, std::move(picture.label));
+            SDL_FreeSurface(frame);
+        }
+        // The copy is this thread's own: packed in place, no second frame's worth of rows.
         const std::vector<uint8_t> file =
-            encodePng(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
+            encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
         std::string fault;
         const bool written = writeFile(picture.file, file, &fault);
         lock.lock();

@@ -16,6 +16,8 @@
 
 namespace desktop {
 
+class ContactSheet;
+
 // The PNG file (8-bit RGB, no interlace) of width x height pixels of 32-bit XRGB rows, pitch
 // bytes apart.
 std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch);
@@ -39,9 +41,11 @@ class ShotWriter {
     ShotWriter(const ShotWriter&) = delete;
     ShotWriter& operator=(const ShotWriter&) = delete;
 
-    // Opens path and copies the surface's pixels (32-bit XRGB) now; the file's contents follow.
-    // False and the reason in fault when path cannot be opened for writing.
-    bool write(const SDL_Surface* surface, const std::string& path, std::string* fault);
+    // Opens path and copies the surface's pixels (32-bit XRGB) now; the file's contents follow,
+    // and with a sheet the picture is added to it under label once written. False and the reason
+    // in fault when path cannot be opened for writing.
+    bool write(const SDL_Surface* surface, const std::string& path, std::string* fault,
+               ContactSheet* sheet = nullptr, std::string label = {});
     // Waits until every picture handed over is written; the faults met so far (a line each, the
     // path and the reason), emptied.
     std::vector<std::string> finish();
@@ -53,6 +57,8 @@ class ShotWriter {
         int width = 0;
         int height = 0;
         std::vector<uint8_t> pixels;  // XRGB rows, no padding
+        ContactSheet* sheet = nullptr;
+        std::string label;
     };
     void run();
 

@@ -190,22 +190,30 @@ class SdlLibraries {
 };
 
 // Plays script (none: --seconds or nothing) on the launched session; shots written are added to
-// outcome.shots.
+// outcome.shots. The camera is made for the first leg with shots and kept for the next ones of
+// the same frame size, so that a picture the legs share is decoded once in the run.
 PlayOutcome playHeadless(Session& session, Transcript& transcript, const Options& options,
-                         const Script* script) {
+                         const Script* script, std::unique_ptr<ScreenCamera>& kept, ContactSheet* sheet) {
     if (!script) {
         session.harness().seconds(options.seconds.value_or(0));
         return {};
     }
-    std::unique_ptr<ScreenCamera> camera;
+    ScreenCamera* camera = nullptr;
     if (hasShots(*script)) {
-        std::string fault;
-        camera = ScreenCamera::create(ke::Director::get().getFrameSize(), &fault);
-        if (!camera) {
-            return {kFailed, "cannot make a frame for screenshots: " + fault, 0, {}};
+        const ke::Size frame = ke::Director::get().getFrameSize();
+        if (!kept || kept->getSurface()->w != static_cast<int>(frame.width) ||
+            kept->getSurface()->h != static_cast<int>(frame.height)) {
+            std::string fault;
+            kept.reset();
+            kept = ScreenCamera::create(frame, &fault);
+            if (!kept) {
+                return {kFailed, "cannot make a frame for screenshots: " + fault, 0, {}};
+            }
         }
+        camera = kept.get();
+        camera->keepShotsOn(sheet);
     }
-    ScriptPlayer player(session.harness(), transcript, camera.get(), options.shots);
+    ScriptPlayer player(session.harness(), transcript, camera, options.shots);
     PlayOutcome outcome = player.play(*script);
     // The shots are written while the game plays on: a picture that could not be written fails
     // the run once they all are.
@@ -232,18 +240,14 @@ void tellWhereTheShotsWent(int shots, const std::string& folder) {
 }
 
 // Every screenshot of the run on one sheet in the same folder, labelled with its name.
-void writeTheContactSheet(const std::vector<std::string>& shotFiles, const std::string& folder) {
-    std::vector<SheetShot> shots;
-    for (const std::string& file : shotFiles) {
-        shots.push_back({file, std::filesystem::path(file).stem().string()});
-    }
+void writeTheContactSheet(const ContactSheet& shots, const std::string& folder) {
     std::string font = ke::Files::get().resolve(kLabelFont);
     if (font.empty()) {
         font = kFallbackLabelFont;
     }
     const std::filesystem::path sheet = std::filesystem::path(folder) / kContactSheet;
     std::string fault;
-    if (!writeContactSheet(shots, font, sheet.string(), &fault)) {
+    if (!shots.write(font, sheet.string(), &fault)) {
         std::fprintf(stderr, "kestrine: no contact sheet: cannot write %s: %s\n", sheet.c_str(),
                      fault.c_str());
         return;
@@ -393,8 +397,9 @@ SessionConfig sessionConfigOf(const Options& options, bool window, double startT
 
 // What the legs played so far leave for the end of the run.
 struct RunTally {
-    PlayOutcome played;                  // the last headless leg's, with every leg's screenshots counted
-    std::vector<std::string> shotFiles;  // every headless leg's screenshots, in order
+    PlayOutcome played;                    // the last headless leg's, with every leg's screenshots counted
+    ContactSheet sheet;                    // every headless leg's screenshots, in order, for --autoplay
+    std::unique_ptr<ScreenCamera> camera;  // the headless legs', kept from one to the next
 };
 
 // One launch of the game, played in its window, by the monkey or headless; the leg's exit status.
@@ -452,10 +457,9 @@ int playLeg(const Leg& leg, const Options& options, SessionConfig config, RunTal
         return runMonkey(session, transcript, *recorder, run);
     }
     const int before = tally.played.shots;
-    tally.played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr);
+    tally.played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr,
+                                tally.camera, options.autoplay ? &tally.sheet : nullptr);
     tally.played.shots += before;
-    tally.shotFiles.insert(tally.shotFiles.end(), tally.played.shotFiles.begin(),
-                           tally.played.shotFiles.end());
     return tally.played.status;
 }
 
@@ -509,9 +513,10 @@ int runProgram(const std::vector<std::string>& args) {
         }
     }
     std::fflush(stdout);
+    tally.camera.reset();  // its pictures go before the sheet is laid out
     tellWhereTheShotsWent(tally.played.shots, options.shots);
-    if (options.autoplay && !tally.shotFiles.empty()) {
-        writeTheContactSheet(tally.shotFiles, options.shots);
+    if (options.autoplay && !tally.sheet.empty()) {
+        writeTheContactSheet(tally.sheet, options.shots);
     }
     if (!tally.played.message.empty()) {
         complain(status, tally.played.message);

@@ -1,5 +1,7 @@
 #include "platform/desktop/screenshot.h"
 
+#include <filesystem>
+
 #include "engine/core/director.h"
 
 namespace desktop {
@@ -63,7 +65,8 @@ void ScreenCamera::draw() {
 
 bool ScreenCamera::shoot(const std::string& path, std::string* fault) {
     draw();
-    return writer_.write(surface_, path, fault);
+    return writer_.write(surface_, path, fault, sheet_,
+                         sheet_ ? std::filesystem::path(path).stem().string() : std::string());
 }
 
 }  // namespace desktop

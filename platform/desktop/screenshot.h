@@ -9,6 +9,7 @@
 
 #include "engine/base/geometry.h"
 #include "platform/desktop/camera.h"
+#include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/png_writer.h"
 #include "platform/sdl/sdl_renderer.h"
 
@@ -32,6 +33,9 @@ class ScreenCamera : public Camera {
     // Draws the frame and has it saved to path: opened now, written while the game plays on.
     // False and the reason in fault when path cannot be opened.
     bool shoot(const std::string& path, std::string* fault) override;
+    // Every shot from now on is also kept on sheet (which must outlive the camera), labelled with
+    // its file's name.
+    void keepShotsOn(ContactSheet* sheet) { sheet_ = sheet; }
     // Waits for every shot to be written; a line for each that could not be, emptied.
     std::vector<std::string> finishShots() { return writer_.finish(); }
 
@@ -45,6 +49,7 @@ class ScreenCamera : public Camera {
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<sdl::SdlRenderer> drawing_;
+    ContactSheet* sheet_ = nullptr;
     ShotWriter writer_;  // last: it finishes its writing before the rest goes
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -71,14 +73,38 @@ Tint tintOf(const ke::Color4B& color) {
             (static_cast<uint32_t>(color.g) << 8) * alpha};
 }
 
-// One row of pixels; a loop of its own, the tint passed by value, so that the compiler keeps
-// everything in registers and uses the vector unit.
+// The same blend for one pixel.
+uint32_t blendPixel(uint32_t pixel, const Tint& tint) {
+    const uint32_t rb = (((pixel & 0x00FF00FFu) * tint.keep + tint.redBlue) >> 8) & 0x00FF00FFu;
+    const uint32_t g = (((pixel & 0x0000FF00u) * tint.keep + tint.green) >> 8) & 0x0000FF00u;
+    return (pixel & 0xFF000000u) | rb | g;
+}
+
+// One row of pixels. Four pixels at a time, each byte widened to a 16-bit lane: a channel's
+// product stays below 2^16, so the lanes give the very bytes of blendPixel with the vector
+// unit's 16-bit multiplications (a machine's plain vector unit has no 32-bit one). The fourth
+// byte is kept, multiplied by 256 and shifted back.
 void blendRow(uint32_t* row, int width, Tint tint) {
-    for (int x = 0; x < width; ++x) {
-        const uint32_t pixel = row[x];
-        const uint32_t rb = (((pixel & 0x00FF00FFu) * tint.keep + tint.redBlue) >> 8) & 0x00FF00FFu;
-        const uint32_t g = (((pixel & 0x0000FF00u) * tint.keep + tint.green) >> 8) & 0x0000FF00u;
-        row[x] = (pixel & 0xFF000000u) | rb | g;
+    using Bytes = uint8_t __attribute__((vector_size(8)));
+    using Lanes = uint16_t __attribute__((vector_size(16)));
+    const auto k = static_cast<uint16_t>(tint.keep);
+    const Lanes keep{k, k, k, 256, k, k, k, 256};
+    const auto b = static_cast<uint16_t>(tint.redBlue & 0xFFFFu);
+    const auto g = static_cast<uint16_t>(tint.green >> 8);
+    const auto r = static_cast<uint16_t>(tint.redBlue >> 16);
+    const Lanes add{b, g, r, 0, b, g, r, 0};
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Bytes half[2];
+        std::memcpy(half, row + x, sizeof half);
+        for (Bytes& pixels : half) {
+            const Lanes wide = __builtin_convertvector(pixels, Lanes);
+            pixels = __builtin_convertvector((wide * keep + add) >> 8, Bytes);
+        }
+        std::memcpy(row + x, half, sizeof half);
+    }
+    for (; x < width; ++x) {
+        row[x] = blendPixel(row[x], tint);
     }
 }
 
@@ -199,6 +225,41 @@ void SdlRenderer::releaseUndrawnPictures() {
     }
 }
 
+void SdlRenderer::makeTexture(SDL_Surface* decoded, Texture& texture) {
+    // A picture with no alpha channel at all is opaque without looking; one with an alpha channel
+    // (or a palette) is read as ARGB first, to see whether every pixel is opaque.
+    const SDL_PixelFormat* format = decoded->format;
+    const bool plain = format->Amask == 0 && !format->palette && !SDL_HasColorKey(decoded) &&
+                       (format->BytesPerPixel == 3 || format->BytesPerPixel == 4);
+    SDL_Surface* argb = plain ? nullptr : SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!plain && !argb) {
+        return;
+    }
+    texture.opaque = plain || allOpaque(argb);
+    // An opaque picture without an alpha channel is copied row by row, not blended. The pixels
+    // are converted straight into the texture's own memory: one copy of a large backdrop besides
+    // the decoded one, where a converted surface handed to SDL made three.
+    const SDL_Surface* source = argb ? argb : decoded;
+    const Uint32 into = texture.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    SDL_Texture* made = SDL_CreateTexture(renderer_, into, SDL_TEXTUREACCESS_STREAMING, source->w, source->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (made && SDL_LockTexture(made, nullptr, &pixels, &pitch) == 0) {
+        const bool converted = SDL_ConvertPixels(source->w, source->h, source->format->format, source->pixels,
+                                                 source->pitch, into, pixels, pitch) == 0;
+        SDL_UnlockTexture(made);
+        if (converted) {
+            texture.texture = std::exchange(made, nullptr);
+            texture.width = source->w;
+            texture.height = source->h;
+        }
+    }
+    if (made) {
+        SDL_DestroyTexture(made);
+    }
+    SDL_FreeSurface(argb);
+}
+
 const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
     if (const auto known = pictureNames_.find(name); known != pictureNames_.end()) {
         known->second->lastFrame = frame_;
@@ -219,23 +280,8 @@ const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
         } else if (SDL_Surface* decoded = IMG_Load(path.c_str()); !decoded) {
             ke::log("%s: cannot decode the picture (%s); not drawn", path.c_str(), IMG_GetError());
         } else {
-            SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+            makeTexture(decoded, texture);
             SDL_FreeSurface(decoded);
-            if (argb) {
-                texture.opaque = allOpaque(argb);
-                // An opaque picture without an alpha channel is copied row by row, not blended.
-                SDL_Surface* upload =
-                    texture.opaque ? SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB888, 0) : argb;
-                if (upload) {
-                    texture.texture = SDL_CreateTextureFromSurface(renderer_, upload);
-                    texture.width = upload->w;
-                    texture.height = upload->h;
-                }
-                if (upload && upload != argb) {
-                    SDL_FreeSurface(upload);
-                }
-                SDL_FreeSurface(argb);
-            }
             if (!texture.texture) {
                 ke::log("%s: cannot make a texture of the picture (%s); not drawn", path.c_str(),
                         SDL_GetError());

@@ -70,6 +70,8 @@ class SdlRenderer : public ke::Renderer {
     };
 
     const Texture* picture(const std::string& name);
+    // texture's SDL texture, size and opacity from a decoded picture; no texture when it cannot.
+    void makeTexture(SDL_Surface* decoded, Texture& texture);
     // Lets go of the decoded pictures the current frame did not draw. Pictures that could not be
     // used stay known, so that each is still reported once.
     void releaseUndrawnPictures();

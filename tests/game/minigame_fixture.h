@@ -77,6 +77,17 @@ class MiniGameTest : public ::testing::Test, public GameServicesFixture {
         return label ? label->getString() : "<no " + name + ">";
     }
 
+    // The effects played since the audio calls were last cleared, in order.
+    std::vector<std::string> playedEffects() const {
+        std::vector<std::string> played;
+        for (const std::string& call : audio->describeCalls()) {
+            if (call.rfind("effect ", 0) == 0) {
+                played.push_back(call.substr(7));
+            }
+        }
+        return played;
+    }
+
     int effects(const std::string& path) const {
         const std::vector<std::string> calls = audio->describeCalls();
         return static_cast<int>(std::count(calls.begin(), calls.end(), "effect " + path));

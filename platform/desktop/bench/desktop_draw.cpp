@@ -1,6 +1,7 @@
-// One frame of each screen of the built-in tour drawn by SDL's software renderer into a 1024 by
-// 768 memory frame (BM_DrawScreen/<shot>; the budget is 4 ms for the busiest). The tour is played
-// up to the screen's shot, then the same frame is drawn again and again, its pictures decoded.
+// One frame of each screen of the built-in tour drawn by SDL's software renderer into a memory
+// frame of 1024 by 768 (BM_DrawScreen/<shot>) and of a phone held sideways, 2340 by 1080
+// (BM_DrawScreenOnAPhone/<shot>); the budget is 4 ms for the busiest. The tour is played up to
+// the screen's shot, then the same frame is drawn again and again, its pictures decoded.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -17,8 +18,9 @@
 namespace {
 
 constexpr ke::Size kFrame{1024, 768};
+constexpr ke::Size kPhoneFrame{2340, 1080};
 
-void drawScreen(benchmark::State& state, desktop::Script upToShot) {
+void drawScreen(benchmark::State& state, ke::Size frame, desktop::Script upToShot) {
     static const bool started = [] {
         SDL_Init(0);
         TTF_Init();
@@ -29,7 +31,7 @@ void drawScreen(benchmark::State& state, desktop::Script upToShot) {
     desktop::Transcript transcript(nullptr);
     desktop::SessionConfig config;
     config.startTime = 1;
-    config.frameSize = kFrame;
+    config.frameSize = frame;
     desktop::Session session(config, transcript);
     if (!session.launch()) {
         state.SkipWithError("the game did not start");
@@ -63,7 +65,10 @@ const bool registered = [] {
     upTo.source = "tour.ks";
     for (const desktop::Command& command : tour.script->commands) {
         if (command.kind == desktop::Command::Kind::kShot) {
-            benchmark::RegisterBenchmark(("BM_DrawScreen/" + command.text).c_str(), drawScreen, upTo)
+            benchmark::RegisterBenchmark(("BM_DrawScreen/" + command.text).c_str(), drawScreen, kFrame, upTo)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_DrawScreenOnAPhone/" + command.text).c_str(), drawScreen,
+                                         kPhoneFrame, upTo)
                 ->Unit(benchmark::kMillisecond);
         }
         upTo.commands.push_back(command);

@@ -334,6 +334,17 @@ TEST_F(WorkbenchTest, TheWorkbenchFitsEveryFrameShape) {
                 harness.seconds(0.6);
             }
         }
+        // The end window opens in the middle of the screen.
+        const ke::Node* window = nullptr;
+        for (const int tag : {AssembleScene::kRateWindowTag, AssembleScene::kMoreGunsWindowTag,
+                              AssembleScene::kBattleWindowTag}) {
+            window = window ? window : scene->getChildByTag(tag);
+        }
+        ASSERT_NE(window, nullptr);
+        harness.seconds(0.5);
+        const ke::Vec2 centre = gametest::onScreen(window);
+        EXPECT_NEAR(centre.x, visible.width / 2, 1e-3);
+        EXPECT_NEAR(centre.y, visible.height / 2, 1e-3);
     }
 }
 

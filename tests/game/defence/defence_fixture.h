@@ -36,21 +36,12 @@ class DefenceTest : public MiniGameTest<MiniGameFour> {
 
     DefenceTest() : MiniGameTest(kTutorialKey) {}
 
-    // Screens the game lays itself out on, fitted as the application fits them.
-    struct ScreenShape {
-        const char* name;
-        ke::Size frame;
-        ke::FitPolicy fit;
-    };
-    static constexpr ScreenShape kScreenShapes[] = {
-        {"4:3", {1024, 768}, ke::FitPolicy::kFixedHeight},
-        {"16:9", {1920, 1080}, ke::FitPolicy::kFixedHeight},
-        {"portrait", {768, 1024}, ke::FitPolicy::kFixedWidth},
-    };
+    // Screens of every shape the game tests use, fitted as the application fits them.
+    using ScreenShape = gametest::FrameShape;
+    static constexpr const auto& kScreenShapes = gametest::kFrameShapes;
 
     MiniGameFour* playOn(const ScreenShape& shape) {
-        ke::Director::get().setFrameSize(shape.frame);
-        ke::Director::get().setDesignResolution({1024, 768}, shape.fit);
+        gametest::fitFrame(shape);
         return play();
     }
 

@@ -27,7 +27,10 @@ TEST_F(FireTest, AHeldFingerFiresEveryTenthOfASecondFromTheNextTickUntilTheMagaz
     harness.frames(1);
     EXPECT_EQ(game->getBulletsLeft(), 0);
     EXPECT_EQ(text("text_bullet"), "0/30");
-    EXPECT_EQ(effects("sound/sound13.wav") + effects("sound/sound14.wav"), 30);  // thirty misses
+    // Thirty misses, each one of the two ricochets, and both of them heard.
+    EXPECT_EQ(effects("sound/sound13.wav") + effects("sound/sound14.wav"), 30);
+    EXPECT_GT(effects("sound/sound13.wav"), 0);
+    EXPECT_GT(effects("sound/sound14.wav"), 0);
     // The finger is still down: the next tick stops the gun, and nothing more happens.
     harness.frames(kFramesPerShot);
     EXPECT_FALSE(game->getIsFiring());

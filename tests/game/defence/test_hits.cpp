@@ -81,7 +81,15 @@ TEST_F(HitsTest, AHeadShotIsAboveTheTopQuarterLineAndInsideTheMiddleFifthAllStri
         EXPECT_EQ(game->getHeadShots(), c.head ? 1 : 0) << c.name;
         EXPECT_EQ(enemy->getHp(), c.head ? 0 : 280) << c.name;
         EXPECT_EQ(showing("minigames/_head_shot.png"), c.head ? 1 : 0) << c.name;
-        EXPECT_EQ(effects("sound/sound24.wav"), c.head ? 1 : 0) << c.name;
+        // One of the four shots; a head shot adds its two sounds.
+        std::vector<std::string> played = playedEffects();
+        ASSERT_FALSE(played.empty()) << c.name;
+        EXPECT_THAT(played.back(), ::testing::AnyOf("sound/sound04.wav", "sound/sound05.wav",
+                                                    "sound/sound06.wav", "sound/sound07.wav"))
+            << c.name;
+        played.pop_back();
+        const std::vector<std::string> headSounds = {"sound/sound24.wav", "sound/sound10.wav"};
+        EXPECT_EQ(played, c.head ? headSounds : std::vector<std::string>()) << c.name;
     }
 }
 
@@ -204,6 +212,70 @@ TEST_F(HitsTest, EveryTwoFinishedFallsLetOneMoreEnemyOnTheScreen) {
     }
     EXPECT_EQ(most, (std::vector<int>{1, 2, 2, 3, 3, 4}));
     EXPECT_EQ(game->getMaxEnemies(), 4);
+}
+
+// The child of layer that holds node (node itself when it is one).
+const ke::Node* holderOn(const ke::Node* layer, const ke::Node* node) {
+    while (node && node->getParent() != layer) {
+        node = node->getParent();
+    }
+    return node;
+}
+
+TEST_F(HitsTest, EachLaterEnemyIsDrawnBehindTheEarlierOnesAndBehindTheHandAndThePanels) {
+    MiniGameFour* game = play();
+    ASSERT_NE(game, nullptr);
+    const ke::Node* hand = harness.find("hand");
+    const ke::Node* panel = harness.find("sprite_reload");
+    ASSERT_NE(hand, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const int frontOfEnemies =
+        std::min(holderOn(game, hand)->getLocalZOrder(), holderOn(game, panel)->getLocalZOrder());
+    std::vector<ke::RefPtr<MiniGameFourEnemy>> seen;  // kept, so that no newcomer takes a fallen one's place
+    std::vector<int> zs;                              // in the order the enemies came
+    const auto note = [&] {
+        for (const auto& enemy : enemies()) {
+            if (std::find(seen.begin(), seen.end(), enemy) == seen.end()) {
+                seen.push_back(enemy);
+                zs.push_back(enemy->getLocalZOrder());
+            }
+        }
+    };
+    note();
+    for (int kill = 0; kill < 6; ++kill) {
+        ASSERT_TRUE(headShot()) << kill;
+        if (game->getBulletsLeft() < 5) {
+            ASSERT_TRUE(reload());
+        }
+        holdBack(1.25 + 0.5 * (game->getMaxEnemies() + 1) + 0.1);
+        note();
+    }
+    ASSERT_GE(zs.size(), 8u);
+    for (size_t i = 0; i < zs.size(); ++i) {
+        EXPECT_LT(zs[i], frontOfEnemies) << "enemy " << i + 1 << " over the hand or the panels";
+        if (i > 0) {
+            EXPECT_LT(zs[i], zs[i - 1]) << "enemy " << i + 1 << " over the one before it";
+        }
+    }
+}
+
+TEST_F(HitsTest, EnemiesComeFromTheWholeSpawnStrip) {
+    MiniGameFour* game = play();
+    ASSERT_NE(game, nullptr);
+    const float middle = ke::Director::get().getVisibleSize().width / 2;
+    float left = middle;
+    float right = middle;
+    for (int i = 0; i < 400; ++i) {
+        enemies().clear();  // room for the next one; the ones before stay on the layer
+        game->createEnemy();
+        ASSERT_EQ(enemies().size(), 1u);
+        const float x = enemies().front()->getPositionX();
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    // 160 points wide, from 79 points left of the middle to 80 right of it.
+    EXPECT_FLOAT_EQ(left, middle - 79);
+    EXPECT_FLOAT_EQ(right, middle + 80);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -301,6 +302,65 @@ TEST_F(LivesTest, AHostageNobodyShootsStaysOneToFourSecondsFadesForHalfASecondAn
     }
     EXPECT_EQ(game->getLives(), 3);
     EXPECT_TRUE(spritesShowing(kLostLifeFrame).empty());
+}
+
+// What stands on the stage under the board: every target's place, look and parent, and the chain
+// bar's fill.
+struct Stage {
+    std::vector<std::tuple<const ke::Node*, ke::Vec2, float, uint8_t, const ke::Node*>> targets;
+    float bar = -1;
+    bool operator==(const Stage&) const = default;
+};
+Stage stageOf(const MiniGameOne* game, const ke::testing::Harness& harness) {
+    Stage stage;
+    for (const ke::RefPtr<ke::Sprite>& target : game->getTargets()) {
+        stage.targets.emplace_back(target.get(), target->getPosition(), target->getScaleX(),
+                                   target->getOpacity(), target->getParent());
+    }
+    if (auto* bar = dynamic_cast<ke::LoadingBar*>(harness.find("loadingbar_info"))) {
+        stage.bar = bar->getPercent();
+    }
+    return stage;
+}
+
+TEST_F(LivesTest, UnderTheBoardTheTargetsAndTheChainBarStandStill) {
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    harness.seconds(58);
+    ASSERT_TRUE(kill());  // the chain bar drains from here
+    ASSERT_GE(framesUntil([game] { return game->getChildByTag(MiniGameOne::kBoardTag) != nullptr; }, 5 * 60),
+              0);
+    const Stage atTheEnd = stageOf(game, harness);
+    ASSERT_FALSE(atTheEnd.targets.empty());
+    ASSERT_GT(atTheEnd.bar, 0);
+    harness.seconds(5);
+    EXPECT_TRUE(stageOf(game, harness) == atTheEnd) << "the game went on under the board";
+}
+
+TEST_F(LivesTest, AHostageShotWhileFadingStopsFading) {
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    const auto fadingHostage = [game]() -> ke::Sprite* {
+        for (const ke::RefPtr<ke::Sprite>& target : game->getTargets()) {
+            if (target->getTag() == MiniGameOne::kHostageTag && target->getOpacity() < 200 &&
+                target->getOpacity() > 100) {
+                return target.get();
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_GE(framesUntil([&] { return fadingHostage() != nullptr; }, 20 * 60), 0);
+    const ke::RefPtr<ke::Sprite> hostage = fadingHostage();
+    const uint8_t opacity = hostage->getOpacity();
+    harness.tap(ke::testing::Harness::centreOf(hostage.get()));
+    ASSERT_EQ(game->getLives(), 2);
+    // It turns and grows for 0.1 s as hit hostages do, no fainter, and then goes.
+    harness.frames(3);
+    EXPECT_EQ(hostage->getOpacity(), opacity);
+    EXPECT_GT(hostage->getScaleX(), 1.0f);
+    harness.seconds(0.2);
+    EXPECT_EQ(hostage->getParent(), nullptr);
+    EXPECT_EQ(game->getLives(), 2);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ namespace {
 using LayoutTest = HostageRescueTest;
 
 TEST_F(LayoutTest, PanelsKeepToTheVisibleScreensEdgesAndTheLifeRowToItsTopLeftCorner) {
-    std::vector<ScreenShape> shapes(std::begin(kScreenShapes), std::end(kScreenShapes));
-    shapes.push_back({"portrait", {768, 1024}});  // fitted with a fixed width, as the game fits it
+    // Every shape the game tests use, and the fixture's narrower landscape one.
+    std::vector<ScreenShape> shapes(std::begin(gametest::kFrameShapes), std::end(gametest::kFrameShapes));
+    shapes.insert(shapes.end(), std::begin(kScreenShapes), std::end(kScreenShapes));
     for (const ScreenShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         MiniGameOne* game = playOn(shape);

@@ -35,10 +35,9 @@ class ShootingTrainingTest : public MiniGameTest<MiniGameTwo> {
 
     ShootingTrainingTest() : MiniGameTest(kTutorialKey) {}
 
-    // Screens of every shape the game must fit, fitted as the application fits them.
+    // Screens of every shape the game tests use, fitted as the application fits them.
     using ScreenShape = gametest::FrameShape;
-    static constexpr ScreenShape kScreenShapes[] = {
-        {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"portrait", {1080, 1920}}};
+    static constexpr const auto& kScreenShapes = gametest::kFrameShapes;
 
     MiniGameTwo* playOn(const ScreenShape& shape) {
         gametest::fitFrame(shape);

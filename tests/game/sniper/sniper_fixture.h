@@ -26,10 +26,9 @@ class SniperTest : public MiniGameTest<MiniGameFive> {
 
     SniperTest() : MiniGameTest<MiniGameFive>(kTutorialKey) {}
 
-    // Screens of every shape, fitted as the application fits them.
+    // Screens of every shape the game tests use, fitted as the application fits them.
     using ScreenShape = gametest::FrameShape;
-    static constexpr ScreenShape kScreenShapes[] = {
-        {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"portrait", {1080, 1920}}};
+    static constexpr const auto& kScreenShapes = gametest::kFrameShapes;
 
     static void fitScreen(const ScreenShape& shape) { gametest::fitFrame(shape); }
 

@@ -133,6 +133,40 @@ TEST_F(EnemyTest, AHitDuringAThrowCutsItShortAndTheEnemyFallsAndLeaves) {
     EXPECT_EQ(enemy->getNumberOfRunningActions(), 0u);
 }
 
+// The game marks the enemy hit when the shot is fired; whatever the enemy was doing then, its shot
+// or grenade never comes, not even when it would have ended on the very next frame.
+TEST_F(EnemyTest, AHitCutsTheRunningShotOrThrowShortUpToItsLastFrame) {
+    constexpr double kFrame = 1.0 / 60;
+    const struct {
+        const char* what;
+        double hitAt;  // seconds after the first attack began
+        size_t eventsBefore;
+    } cases[] = {
+        {"early in the shot", 0.1, 0},
+        {"on the shot's last frame", 0.9 - kFrame, 0},
+        {"early in the throw", 1.0, 1},
+        {"late in the throw", 2.6, 1},
+        {"on the throw's last frame", 2.7 - kFrame, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        MiniGameFiveEnemy* enemy = placeEnemy();
+        enemy->setHitEvery(1);  // every shot and grenade would hurt
+        const ke::RefPtr<MiniGameFiveEnemy> watch(enemy);
+        harness.frames(1);
+        const double started = harness.time();
+        while (harness.time() - started < c.hitAt - 1e-6) {
+            harness.frames(1);
+        }
+        ASSERT_EQ(events().size(), c.eventsBefore);
+        enemy->setHitFlag(MiniGameFiveEnemy::kBodyHit);
+        harness.seconds(4);
+        EXPECT_EQ(events().size(), c.eventsBefore) << "the dead enemy's shot or grenade still came";
+        EXPECT_EQ(enemy->getParent(), nullptr);
+    }
+}
+
 TEST_F(EnemyTest, AnEnemyHeldOnlyByItsHidingPlaceIsFreedInItsOwnFallsEnd) {
     // Under the sanitizers this is the proof that the fall's end touches nothing it has freed.
     MiniGameFiveEnemy* enemy = placeEnemy();

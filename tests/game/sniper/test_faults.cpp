@@ -7,6 +7,9 @@
 #include <set>
 #include <string>
 
+#include "game/hub/MiniGameScene.h"
+#include "game/shell/GamePresenter.h"
+#include "game/shell/SceneId.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
 namespace {
@@ -51,7 +54,21 @@ TEST_F(FaultsTest, ASingleHidingPlaceTakesEveryEnemyInTurn) {
     EXPECT_EQ(game->getKills(), 3);
 }
 
-TEST_F(FaultsTest, WithoutItsPanoramaOrItsSceneFileTheGameIsNotOpened) {
+// Without a panorama, or with no hiding place an enemy could stand in, the game would play for ever
+// with nothing to shoot: it is not opened, and the player stays on the chooser.
+TEST_F(FaultsTest, WithoutItsPanoramaOrAnyHidingPlaceTheGameIsNotOpened) {
+    const std::string shipped = shippedText(kScene);
+    const std::smatch size = [&] {
+        std::smatch found;
+        std::regex_search(shipped, found,
+                          std::regex("name=\"background\"[^>]*width=\"(\\d+)\" height=\"(\\d+)\""));
+        return found;
+    }();
+    ASSERT_EQ(size.size(), 3u);
+    // Every place moved to the panorama's far corner, where an enemy would stand half off it.
+    const std::string offThePanorama =
+        std::regex_replace(shipped, std::regex("(name=\"enemy_\\d+\") x=\"\\d+\" y=\"\\d+\""),
+                           "$1 x=\"" + size[1].str() + "\" y=\"" + size[2].str() + "\"");
     const struct {
         const char* what;
         std::optional<std::string> scene;
@@ -60,6 +77,10 @@ TEST_F(FaultsTest, WithoutItsPanoramaOrItsSceneFileTheGameIsNotOpened) {
         {"no background", sceneWithout("name=\"background\"|</image>|name=\"enemy_"),
          "minigames/minigame5.csb: no background panorama; the sniper game cannot be played"},
         {"no scene file", std::nullopt, "minigames/minigame5.csb"},
+        {"no hiding place", sceneWithout("name=\"enemy_"),
+         "minigames/minigame5.csb: no hiding place for the enemy; the sniper game cannot be played"},
+        {"every place off the panorama", offThePanorama,
+         "minigames/minigame5.csb: no hiding place for the enemy; the sniper game cannot be played"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,6 +88,14 @@ TEST_F(FaultsTest, WithoutItsPanoramaOrItsSceneFileTheGameIsNotOpened) {
         harness.log().clear();
         EXPECT_EQ(MiniGameFive::createScene(), nullptr);
         EXPECT_TRUE(harness.log().contains(c.logged)) << ::testing::PrintToString(harness.log().lines());
+
+        GamePresenter::getInstance()->switchScene(kChooser);
+        harness.frames(1);
+        ke::Scene* chooser = ke::Director::get().getRunningScene();
+        GamePresenter::getInstance()->switchScene(kMiniGameFive);
+        harness.frames(1);
+        EXPECT_EQ(ke::Director::get().getRunningScene(), chooser);
+        EXPECT_NE(gametest::screen<MiniGameScene>(), nullptr);
     }
 }
 

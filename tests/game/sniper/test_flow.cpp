@@ -161,6 +161,34 @@ TEST_F(FlowTest, ARestartStartsAfreshButTheHeadShotStreakGoesOn) {
     EXPECT_EQ(game->getScore(), 20 + 30);
 }
 
+// During a restart's countdown the last game's enemy still stands in its place: with its head
+// under the crosshair, taps on SCOPE and FIRE neither switch the scope on nor shoot it, so no kill
+// and no longer streak are carried into the new game.
+TEST_F(FlowTest, ScopeAndFireDoNothingWhileARestartCountsDown) {
+    MiniGameFive* game = play();
+    ASSERT_NE(game, nullptr);
+    shootAndReload(0.5f, 0.8f);  // a streak of one
+    ASSERT_NE(endGame(), nullptr);
+    ASSERT_TRUE(tapBoardButton(MiniGameFive::kRestartTag));
+    ASSERT_NE(game->getChildByTag(MiniGameFive::kCountdownTag), nullptr);
+    ASSERT_NE(game->getCurrentEnemy(), nullptr);
+    bringUnderCrosshair(enemyPoint(0.5f, 0.8f));
+    for (const char* button : {"shoot_btn", "aim_btn"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(harness.tapNode(button));
+        harness.frames(1);
+        EXPECT_FALSE(game->isScopeOn());
+        EXPECT_FALSE(game->isShootingNow());
+        EXPECT_EQ(game->getHeadShotStreak(), 1);
+    }
+    // Even a press of FIRE that no finger made finds no enemy to shoot in a game that is over.
+    game->shootBtnCall(nullptr);
+    EXPECT_EQ(game->getHeadShotStreak(), 1);
+    ASSERT_TRUE(finishCountdown());
+    EXPECT_EQ(game->getKills(), 0);
+    EXPECT_EQ(game->getHeadShotStreak(), 1);
+}
+
 TEST_F(FlowTest, HomeLeavesForTheChooserAndTheNextGameBuildsTheEnemysAnimationsAgain) {
     MiniGameFive* game = play();
     ASSERT_NE(game, nullptr);

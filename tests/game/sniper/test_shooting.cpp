@@ -83,6 +83,31 @@ TEST_F(ShootingTest, HeadShotsInARowScoreMoreABodyKillEndsTheStreakAMissDoesNot)
     EXPECT_EQ(effects("sound/sound24.wav"), 5);
 }
 
+// What the player hears as the shot goes off: a miss one of two ricochets, each of them in time;
+// a hit both impacts; a head shot its own sound first.
+TEST_F(ShootingTest, EachShotPlaysTheSoundsOfWhatItHit) {
+    ASSERT_NE(play(), nullptr);
+    const std::vector<std::string> hit = {"sound/sound12.wav", "sound/sound24.wav"};
+    const std::vector<std::string> headShot = {"sound/sound10.wav", "sound/sound12.wav", "sound/sound24.wav"};
+    std::set<std::string> missSounds;
+    for (int i = 0; i < 30; ++i) {
+        audio->clearCalls();
+        shootAt(0.5f, 2.0f);  // over its head
+        const std::vector<std::string> played = playedEffects();
+        ASSERT_EQ(played.size(), 1u);
+        missSounds.insert(played.front());
+        harness.frames(kShootFrames + 1);
+    }
+    EXPECT_EQ(missSounds, (std::set<std::string>{"sound/sound13.wav", "sound/sound14.wav"}));
+    for (const bool head : {false, true}) {
+        SCOPED_TRACE(head ? "head shot" : "body hit");
+        audio->clearCalls();
+        shootAt(0.5f, head ? 0.8f : 0.5f);
+        EXPECT_EQ(playedEffects(), head ? headShot : hit);
+        harness.frames(kShootFrames + 1);
+    }
+}
+
 TEST_F(ShootingTest, TheKillFeedShowsSevenAtMostAndLosesOneEveryFiveSeconds) {
     ASSERT_NE(play(), nullptr);
     ke::ListView* feed = game()->getKillList();
@@ -123,10 +148,11 @@ TEST_F(ShootingTest, TheHandsAnimationSetsTheRateOfFire) {
     EXPECT_EQ(game()->getKills(), kills + 1);
 }
 
-TEST_F(ShootingTest, TheNextEnemyTakesAnotherHidingPlaceAtOnce) {
+TEST_F(ShootingTest, TheNextEnemyTakesAnotherHidingPlaceAtOnceAndInTimeEveryPlaceAndHitSpacingComes) {
     ASSERT_NE(play(), nullptr);
     std::set<int> used;
-    for (int i = 0; i < 40; ++i) {
+    std::set<int> spacings{game()->getCurrentEnemy()->getHitEvery()};
+    for (int i = 0; i < 150; ++i) {
         const int last = game()->getLastSlot();
         MiniGameFiveEnemy* hit = game()->getCurrentEnemy();
         shootAndReload(0.5f, 0.5f);
@@ -138,8 +164,11 @@ TEST_F(ShootingTest, TheNextEnemyTakesAnotherHidingPlaceAtOnce) {
         EXPECT_EQ(game()->getCurrentEnemy()->getParent()->getName(),
                   "enemy_" + std::to_string(game()->getLastSlot()));
         used.insert(game()->getLastSlot());
+        spacings.insert(game()->getCurrentEnemy()->getHitEvery());
     }
-    EXPECT_GE(used.size(), 8u);  // any of the other ten may come next
+    // Any of the other ten may come next, and each enemy hurts every 2nd to every 5th action.
+    EXPECT_EQ(used.size(), static_cast<size_t>(MiniGameFive::kHidingPlaces));
+    EXPECT_EQ(spacings, (std::set<int>{2, 3, 4, 5}));
 }
 
 TEST_F(ShootingTest, EveryShotInTheScopeClosesItHalfASecondLater) {
@@ -160,7 +189,7 @@ TEST_F(ShootingTest, EveryShotInTheScopeClosesItHalfASecondLater) {
     EXPECT_FALSE(scope->isVisible());
     EXPECT_TRUE(game()->getCrosshair()->isVisible());
     EXPECT_TRUE(harness.find("hand_rifle"));
-    EXPECT_FLOAT_EQ(game()->getPanorama()->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(game()->getPanorama()->getScaleX(), game()->getViewScale());
     EXPECT_NEAR(scope->getPositionX(), game()->getScreenCentre().x, 1e-3);
     EXPECT_NEAR(scope->getPositionY(), game()->getScreenCentre().y, 1e-3);
 }

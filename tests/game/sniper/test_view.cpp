@@ -4,6 +4,10 @@
 // panels keep to the screen's edges.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
+#include "engine/base/ref.h"
 #include "engine/ui/widgets.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
@@ -71,18 +75,19 @@ TEST_F(ViewTest, TheScopeMagnifiesThreeTimesAboutThePointUnderTheCrosshair) {
         const ke::Vec2 spot = panorama->convertToNodeSpace(centre);
 
         ASSERT_TRUE(harness.tapNode("aim_btn"));
-        EXPECT_FLOAT_EQ(panorama->getScaleX(), MiniGameFive::kScopeZoom);
-        EXPECT_FLOAT_EQ(panorama->getScaleY(), MiniGameFive::kScopeZoom);
+        EXPECT_FLOAT_EQ(panorama->getScaleX(), game->getViewScale() * MiniGameFive::kScopeZoom);
+        EXPECT_FLOAT_EQ(panorama->getScaleY(), game->getViewScale() * MiniGameFive::kScopeZoom);
         const ke::Vec2 under = panorama->convertToNodeSpace(centre);
         EXPECT_NEAR(under.x, spot.x, 0.01);
         EXPECT_NEAR(under.y, spot.y, 0.01);
-        // A point 10 points off the spot in the panorama now lies 30 points off the centre.
+        // A point 10 points off the spot in the panorama now lies three times as far off the
+        // centre as with the bare eye.
         const ke::Vec2 off = panorama->convertToWorldSpace(spot + ke::Vec2(10, 0));
-        EXPECT_NEAR(off.x - centre.x, 30, 0.01);
+        EXPECT_NEAR(off.x - centre.x, 30 * game->getViewScale(), 0.01);
 
         ASSERT_TRUE(harness.tapNode("aim_btn"));  // and off again: the same view, unmagnified
         EXPECT_FALSE(game->isScopeOn());
-        EXPECT_FLOAT_EQ(panorama->getScaleX(), 1.0f);
+        EXPECT_FLOAT_EQ(panorama->getScaleX(), game->getViewScale());
         const ke::Vec2 back = panorama->convertToNodeSpace(centre);
         EXPECT_NEAR(back.x, spot.x, 0.01);
         EXPECT_NEAR(back.y, spot.y, 0.01);
@@ -191,6 +196,87 @@ TEST_F(ViewTest, AtTheStartTheEnemyIsOutOfSightAndAnArrowShowsTheWay) {
             const ke::Vec2 aim = enemyPoint(0.5f, 0.8f);
             EXPECT_NEAR(aim.x, centre.x, 1e-2);
             EXPECT_NEAR(aim.y, centre.y, 1e-2);
+        }
+    }
+}
+
+// With the bare eye and the finger alone, every hiding place can be brought under the crosshair
+// and its enemy shot in the head, on every screen from square to 21:9 and upright: the panorama
+// still covers the screen, and on the widest and tallest phones it is shown just large enough
+// that the view reaches its ends. Tried on the shipped scene file and on one whose places sit in
+// the panorama's corners.
+TEST_F(ViewTest, EveryHidingPlaceComesUnderTheCrosshairOnEveryShape) {
+    static constexpr ScreenShape kShapes[] = {
+        {"1:1", {1080, 1080}},    {"4:3", {1024, 768}},   {"16:9", {1920, 1080}},      {"18:9", {2160, 1080}},
+        {"19.5:9", {2340, 1080}}, {"20:9", {2400, 1080}}, {"2532x1170", {2532, 1170}}, {"21:9", {2520, 1080}},
+        {"3:4", {768, 1024}},     {"9:16", {1080, 1920}}, {"9:19.5", {1080, 2340}},    {"9:20", {1080, 2400}},
+        {"9:21", {1080, 2520}},
+    };
+    const std::string shipped = shippedText("minigames/minigame5.csb");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(shipped, size,
+                                  std::regex("name=\"background\"[^>]*width=\"(\\d+)\" height=\"(\\d+)\"")));
+    const int width = std::stoi(size[1].str());
+    const int height = std::stoi(size[2].str());
+    ke::loadSpriteSheet("minigames/minigame5.plist");  // the enemy's frames, as the game loads them
+    const ke::Size enemy = MiniGameFiveEnemy::standingSize();
+    ASSERT_GT(enemy.width, 0);
+    // Places 1 to 4 moved into the corners, their enemies half their size in from both edges.
+    std::string corners = shipped;
+    const ke::Vec2 inset(enemy.width, enemy.height);
+    const ke::Vec2 cornerAt[] = {{inset.x, inset.y},
+                                 {width - inset.x, inset.y},
+                                 {inset.x, height - inset.y},
+                                 {width - inset.x, height - inset.y}};
+    for (int n = 1; n <= 4; ++n) {
+        const ke::Vec2 at = cornerAt[n - 1];
+        corners = std::regex_replace(
+            corners, std::regex("(name=\"enemy_" + std::to_string(n) + "\") x=\"\\d+\" y=\"\\d+\""),
+            "$1 x=\"" + std::to_string(at.x) + "\" y=\"" + std::to_string(at.y) + "\"");
+    }
+    const struct {
+        const char* what;
+        std::string scene;
+    } files[] = {{"shipped", shipped}, {"places in the corners", corners}};
+
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        useResources({{"minigames/minigame5.csb", file.scene}});
+        for (const ScreenShape& shape : kShapes) {
+            SCOPED_TRACE(shape.name);
+            MiniGameFive* game = playOn(shape);
+            ASSERT_NE(game, nullptr);
+            const ke::Vec2 centre = game->convertToWorldSpace(game->getScreenCentre());
+            for (int slot = 1; slot <= MiniGameFive::kHidingPlaces; ++slot) {
+                SCOPED_TRACE(slot);
+                ke::Node* place = game->getPanorama()->getChildByName("enemy_" + std::to_string(slot));
+                ASSERT_NE(place, nullptr);
+                MiniGameFiveEnemy* current = game->getCurrentEnemy();
+                ASSERT_NE(current, nullptr);
+                const ke::RefPtr<MiniGameFiveEnemy> keep(current);
+                current->removeFromParent(false);
+                place->addChild(current);
+
+                // The finger goes as far as the head lies from the crosshair, in ten moves.
+                const ke::Vec2 head = enemyPoint(0.5f, 0.8f);
+                const ke::Vec2 from = centre;
+                harness.press(from);
+                for (int step = 1; step <= 10; ++step) {
+                    harness.frames(1);
+                    harness.move(from + (head - centre) * (static_cast<float>(step) / 10));
+                }
+                harness.release(from + (head - centre));
+                harness.frames(1);
+                const ke::Vec2 aim = enemyPoint(0.5f, 0.8f);
+                EXPECT_NEAR(aim.x, centre.x, 0.5f);
+                EXPECT_NEAR(aim.y, centre.y, 0.5f);
+                expectCovers(shown(game));
+
+                const int headShots = game->getHeadShots();
+                ASSERT_TRUE(harness.tapNode("shoot_btn"));
+                EXPECT_EQ(game->getHeadShots(), headShots + 1);
+                harness.seconds(0.6);  // the rifle ready and the view's shake over
+            }
         }
     }
 }

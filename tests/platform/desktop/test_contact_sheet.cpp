@@ -31,14 +31,26 @@ class ContactSheetTest : public ::testing::Test {
         SDL_Quit();
     }
 
-    // A screenshot of one colour, 64 x 48 unless told.
-    std::string shot(const std::string& name, Colour c, int width = 64, int height = 48) {
+    // A frame of one colour (64 x 48 unless told), kept on sheet with label.
+    static void shoot(ContactSheet& sheet, const std::string& label, Colour c, int width = 64,
+                      int height = 48) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
-        const std::string path = dir / name;
-        IMG_SavePNG(s, path.c_str());
+        sheet.add(s, label);
+        // The sheet keeps its own shrunk copy: the frame is drawn over by the next shot.
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         SDL_FreeSurface(s);
-        return path;
+    }
+
+    // The sheet written to the scratch folder and read back, or null (and the test failed).
+    SDL_Surface* written(const ContactSheet& shots) {
+        std::string fault;
+        EXPECT_TRUE(shots.write(kFont, dir / "sheet.png", &fault)) << fault;
+        SDL_Surface* loaded = IMG_Load((dir / "sheet.png").c_str());
+        EXPECT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* sheet = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+        SDL_FreeSurface(loaded);
+        return sheet;
     }
 
     static Colour at(SDL_Surface* s, int x, int y) {
@@ -53,18 +65,14 @@ class ContactSheetTest : public ::testing::Test {
 
 TEST_F(ContactSheetTest, EveryShotKeepsItsCellInOrderWithItsLabelUnderIt) {
     const Colour red{200, 30, 30}, green{30, 200, 30}, blue{30, 30, 200}, white{250, 250, 250};
-    const std::vector<SheetShot> shots = {{shot("a.png", red), "01-logo"},
-                                          {shot("b.png", green), "02-loading"},
-                                          {shot("c.png", blue), "03-menu"},
-                                          {dir / "gone.png", "04-lost"},
-                                          {shot("e.png", white), "05-board"}};
-    std::string fault;
-    ASSERT_TRUE(writeContactSheet(shots, kFont, dir / "sheet.png", &fault)) << fault;
-
-    SDL_Surface* loaded = IMG_Load((dir / "sheet.png").c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* sheet = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
+    ContactSheet shots;
+    shoot(shots, "01-logo", red);
+    shoot(shots, "02-loading", green);
+    shoot(shots, "03-menu", blue);
+    shots.add(nullptr, "04-lost");
+    shoot(shots, "05-board", white);
+    SDL_Surface* sheet = written(shots);
+    ASSERT_NE(sheet, nullptr);
     // Four to a row, each 400 wide and as tall as its shape asks (300 for 4:3), a strip of 30 for
     // its label and gaps of 12 around.
     EXPECT_EQ(sheet->w, 12 + 4 * (400 + 12));
@@ -89,18 +97,34 @@ TEST_F(ContactSheetTest, EveryShotKeepsItsCellInOrderWithItsLabelUnderIt) {
     SDL_FreeSurface(sheet);
 }
 
+// Frames of other shapes in one run: every cell is as tall as the tallest asks, and each picture
+// keeps its shape, centred in its cell.
+TEST_F(ContactSheetTest, CellsFollowTheTallestShapeAndEachPictureKeepsItsOwn) {
+    const Colour red{200, 30, 30}, green{30, 200, 30}, dark{16, 16, 16};
+    ContactSheet shots;
+    shoot(shots, "wide", red, 195, 90);       // 19.5:9, 400 x 184 in its cell
+    shoot(shots, "upright", green, 90, 195);  // held upright: 399 x 866, the whole cell
+    SDL_Surface* sheet = written(shots);
+    ASSERT_NE(sheet, nullptr);
+    const int cellHeight = 400 * 195 / 90;
+    EXPECT_EQ(sheet->w, 12 + 2 * (400 + 12));
+    EXPECT_EQ(sheet->h, 12 + cellHeight + 30 + 12);
+    const int middle = 12 + cellHeight / 2;
+    EXPECT_EQ(at(sheet, 12 + 200, middle), red);
+    EXPECT_EQ(at(sheet, 12 + 200, 12 + 10), dark);  // above the wide picture
+    EXPECT_EQ(at(sheet, 424 + 200, middle), green);
+    EXPECT_EQ(at(sheet, 424 + 200, 12 + 2), green);
+    SDL_FreeSurface(sheet);
+}
+
 // A frame far taller than wide would make its cell, and the sheet, gigabytes tall: the cell stops
 // at 1000 and the picture is scaled down into it, still whole and centred.
 TEST_F(ContactSheetTest, ASliverOfAFrameIsScaledIntoABoundedCell) {
     const Colour red{200, 30, 30};
-    std::string fault;
-    ASSERT_TRUE(
-        writeContactSheet({{shot("tall.png", red, 40, 8192), "01-tall"}}, kFont, dir / "sheet.png", &fault))
-        << fault;
-    SDL_Surface* loaded = IMG_Load((dir / "sheet.png").c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* sheet = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
+    ContactSheet shots;
+    shoot(shots, "01-tall", red, 40, 8192);
+    SDL_Surface* sheet = written(shots);
+    ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->h, 12 + 1000 + 30 + 12);
     // 40 x 8192 in a 1000-high cell is 4 pixels wide, at the centre; grey beside it.
     EXPECT_EQ(at(sheet, 12 + 200, 12 + 500), red);
@@ -109,10 +133,10 @@ TEST_F(ContactSheetTest, ASliverOfAFrameIsScaledIntoABoundedCell) {
 }
 
 TEST_F(ContactSheetTest, WithoutItsFontTheGridIsStillWritten) {
+    ContactSheet shots;
+    shoot(shots, "01-logo", {1, 2, 3});
     std::string fault;
-    EXPECT_TRUE(writeContactSheet({{shot("a.png", {1, 2, 3}), "01-logo"}}, dir / "no-such-font.ttf",
-                                  dir / "sheet.png", &fault))
-        << fault;
+    EXPECT_TRUE(shots.write(dir / "no-such-font.ttf", dir / "sheet.png", &fault)) << fault;
     SDL_Surface* sheet = IMG_Load((dir / "sheet.png").c_str());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->w, 12 + 400 + 12);
@@ -121,11 +145,12 @@ TEST_F(ContactSheetTest, WithoutItsFontTheGridIsStillWritten) {
 
 TEST_F(ContactSheetTest, NothingToLayOutOrNowhereToWriteIsAFault) {
     std::string fault;
-    EXPECT_FALSE(writeContactSheet({}, kFont, dir / "sheet.png", &fault));
+    EXPECT_FALSE(ContactSheet().write(kFont, dir / "sheet.png", &fault));
     EXPECT_EQ(fault, "no screenshots to lay out");
     fault.clear();
-    EXPECT_FALSE(writeContactSheet({{shot("a.png", {1, 2, 3}), "01-logo"}}, kFont,
-                                   dir / "missing/folder/sheet.png", &fault));
+    ContactSheet shots;
+    shoot(shots, "01-logo", {1, 2, 3});
+    EXPECT_FALSE(shots.write(kFont, dir / "missing/folder/sheet.png", &fault));
     EXPECT_FALSE(fault.empty());
 }
 

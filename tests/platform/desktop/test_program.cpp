@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, Screenshots,
 // The tour finds what it taps by node, so it plays to its end on every frame shape, even one pixel.
 TEST(Program, TheTourPlaysOnEveryFrameShape) {
     TempDir dir;
-    for (const char* size : {"1280x720", "720x1280", "1x1"}) {
+    for (const char* size : {"1280x720", "720x1280", "2340x1080", "1080x2400", "1x1"}) {
         const ProgramRun run = runKestrine({"--headless", "--no-jvm", "--autoplay", "--seed", "5",
                                             "--frame-size", size, "--shots", dir / size},
                                            dir);
