@@ -22,6 +22,12 @@ if ((${#missing[@]})); then
     exit 1
   fi
 fi
+# Playwright needs Node.js 20 or later.
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if ((node_major < 20)); then
+  echo "web check: Node.js $(node --version) is too old for Playwright (20 or later is needed)" >&2
+  exit 1
+fi
 if [[ ! -x build/release/platform/desktop/kestrine ]]; then
   echo "web check: build/release/platform/desktop/kestrine is missing (cmake --preset release, then build it)" >&2
   exit 1
