@@ -43,6 +43,10 @@ constexpr float kStepCountBelowTop = 112;
 constexpr float kHintBelowTop = 148;
 // Above the step being played, so the parts never hide the words.
 constexpr int kGuideZOrder = 1;
+// The top panel and the back button stay over the pieces the burst throws about, and a window
+// over everything.
+constexpr int kHeaderZOrder = 1;
+constexpr int kWindowZOrder = 2;
 
 void sendAssembleEvent(const char* action, const char* label, int value) {
     TovikManager::getInstance()->analytics("ASSEMBLE", action, label, value);
@@ -97,13 +101,14 @@ bool AssembleScene::init() {
         }
         panel->setAnchorPoint({0.5f, 1.0f});
         panel->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height));
-        addChild(panel);
+        addChild(panel, kHeaderZOrder);
+        topPanel = panel;
     }
     TovikButton* back = TovikButton::create(kFrameBack, this);
     back->setTag(kBackTag);
     back->setAnchorPoint({0.0f, 1.0f});
     back->setPosition(kBackLeft, visibleSize.height - kBackBelowTop);
-    addChild(back);
+    addChild(back, kHeaderZOrder);
     stepCount = addGuideLine("", kStepCountFontSize, kStepCountBelowTop);
     hint = addGuideLine(kHint, kHintFontSize, kHintBelowTop);
     return true;
@@ -193,7 +198,7 @@ void AssembleScene::openWindow(const char* file, int tag) {
     }
     window->setTag(tag);
     window->setPosition(visibleSize.width / 2, visibleSize.height / 2);
-    addChild(window);
+    addChild(window, kWindowZOrder);
 }
 
 void AssembleScene::callback(int tag) {

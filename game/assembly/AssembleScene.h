@@ -47,6 +47,8 @@ class AssembleScene : public ke::Layer,
     // The preview, then the step being played; null before the entrance or when it could not be made.
     ke::Node* getCurrentLayer() const { return currentLayer; }
 
+    // The panel across the top; null when its frame is missing.
+    ke::Node* getTopPanel() const { return topPanel; }
     // The step count ("Step 1 of 3") and the hint under the top panel, shown while a step is on.
     ke::Label* getStepCount() const { return stepCount; }
     ke::Label* getHint() const { return hint; }
@@ -60,6 +62,7 @@ class AssembleScene : public ke::Layer,
     ke::Size visibleSize;
     ke::Vec2 visibleOrigin;
     ke::Node* currentLayer = nullptr;  // a child of this layer
+    ke::Node* topPanel = nullptr;      // a child of this layer
     ke::Label* stepCount = nullptr;    // a child of this layer
     ke::Label* hint = nullptr;         // a child of this layer
 };

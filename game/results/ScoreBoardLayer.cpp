@@ -24,6 +24,7 @@ constexpr const char* kSceneMoreGunsWindow = "node_window_more_guns.csb";
 constexpr const char* kChildBackdrop = "bg";
 constexpr const char* kChildLogo = "logo";
 constexpr const char* kChildRays = "radio_lays";
+constexpr const char* kChildTrophy = "trophy";
 constexpr const char* kChildBoard = "board";
 constexpr const char* kChildRowTitle1 = "name_1";
 constexpr const char* kChildRowTitle2 = "name_2";
@@ -121,6 +122,12 @@ bool ScoreBoardLayer::init() {
     if (rays) {
         rays->setPosition(w / 4, h / 2);
         rays->setVisible(false);
+    }
+    // The trophy stands still at the middle of the rays and comes with them.
+    trophy = root->getChildByName(kChildTrophy);
+    if (trophy) {
+        trophy->setPosition(w / 4, h / 2);
+        trophy->setVisible(false);
     }
     if (ke::Node* board = root->getChildByName(kChildBoard)) {
         board->setPosition(3 * w / 4, h / 2);
@@ -259,6 +266,9 @@ void ScoreBoardLayer::showAd() {
         rays->setVisible(true);
         rays->runAction(ke::act::repeatForever(ke::act::rotateBy(kRaysTurnSeconds, kRaysTurnDegrees)));
     }
+    if (trophy) {
+        trophy->setVisible(true);
+    }
 }
 
 void ScoreBoardLayer::displayScore(int step) {
@@ -300,7 +310,8 @@ void ScoreBoardLayer::promote() {
     }
     if (window) {
         const ke::Size size = ke::Director::get().getVisibleSize();
-        window->setPosition(3 * size.width / 4, size.height / 2);
+        // Over the rays and the trophy, so the tally stays readable beside it.
+        window->setPosition(size.width / 4, size.height / 2);
         window->setScale(kWindowScale);
         addChild(window);
     }

@@ -75,6 +75,7 @@ class ScoreBoardLayer : public ke::LayerColor, public TovikDelegator, public Con
     ke::Size visibleSize;
     ke::Node* logo = nullptr;
     ke::Node* rays = nullptr;
+    ke::Node* trophy = nullptr;
     std::array<ke::Sprite*, kRowCount> rowTitles{};
     std::array<ke::BitmapLabel*, kRowCount> rowValues{};
     ke::TouchSubscription blocker;  // on the root: nothing under the board takes a touch

@@ -388,6 +388,9 @@ void MiniGameFive::keepPanoramaOnScreen() {
         at.y -= box.getMinY();
     }
     if (!(at == panorama->getPosition())) {
+        if (rocksRunning > 0) {
+            rockCorrection = rockCorrection + (at - panorama->getPosition());
+        }
         panorama->setPosition(at);
     }
 }
@@ -549,8 +552,17 @@ void MiniGameFive::sniperScopeEndCall() {
 
 void MiniGameFive::rockScene() {
     using namespace ke::act;
+    ++rocksRunning;
     panorama->runAction(sequence({moveBy(0.1f, {10, -10}), moveBy(0.1f, {-10, 10}), moveBy(0.15f, {10, -10}),
-                                  moveBy(0.15f, {-10, 10})}));
+                                  moveBy(0.15f, {-10, 10}), call([this] {
+                                      // At an edge the screen held the view back from part of the
+                                      // rock; without this the view would creep inwards shot by shot.
+                                      if (--rocksRunning == 0) {
+                                          panorama->setPosition(panorama->getPosition() - rockCorrection);
+                                          rockCorrection = ke::Vec2();
+                                          keepPanoramaOnScreen();
+                                      }
+                                  })}));
 }
 
 void MiniGameFive::playerInjured(int damage) {

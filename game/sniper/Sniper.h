@@ -139,6 +139,10 @@ class MiniGameFive : public ke::Layer, public TovikDelegator {
     float viewScale = 1.0f;
     int headShotStreak = 0;
     bool isShooting = false;
+    // While the view rocks after a shot, what keeping it on the screen took off the rock's moves;
+    // given back when the last rock ends, so the view comes back where the player had it.
+    int rocksRunning = 0;
+    ke::Vec2 rockCorrection;
     bool isScoped = false;
     ke::Sprite* crosshair = nullptr;
     ke::Sprite* scopeOverlay = nullptr;

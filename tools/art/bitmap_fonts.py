@@ -22,24 +22,29 @@ GUTTER = 2
 def build(fnt_path, height, colour, characters):
     font = ImageFont.truetype(placeholder.FONT_PATH, int(height * 0.8))
     stroke = max(1, height // 16)
-    probe = ImageDraw.Draw(Image.new("RGBA", (1, 1)))
     ascent, _ = font.getmetrics()
-    widths = []
+    baseline = (height - ascent) // 2 + ascent
+    # Each glyph's cell is its ink (the outline included), and the pen moves on by that less part
+    # of the outline, so neighbours' outlines just touch: a number reads as one number ("353"),
+    # not as digits spaced like a date.
+    inks = []
     for ch in characters:
-        left, _, right, _ = probe.textbbox((0, 0), ch, font=font, stroke_width=stroke)
-        widths.append(right - left)
+        probe = Image.new("L", (height * 2, height + 2 * GUTTER), 0)
+        ImageDraw.Draw(probe).text((height // 2, GUTTER + baseline), ch, font=font, fill=255, anchor="ls",
+                                   stroke_width=stroke, stroke_fill=255)
+        box = probe.getbbox() or (height // 2, 0, height // 2 + 1, 1)
+        inks.append((box[0] - height // 2, box[2] - box[0]))
+    widths = [width for _, width in inks]
     picture = Image.new("RGBA", (sum(widths) + GUTTER * (len(widths) + 1), height + 2 * GUTTER), (0, 0, 0, 0))
     draw = ImageDraw.Draw(picture)
-    baseline = (height - ascent) // 2 + ascent
     lines = [f"common lineHeight={height} base={baseline}",
              f'page id=0 file="{os.path.splitext(os.path.basename(fnt_path))[0]}.png"']
     x = GUTTER
-    for ch, width in zip(characters, widths):
-        left, _, _, _ = probe.textbbox((0, 0), ch, font=font, stroke_width=stroke)
+    for ch, (left, width) in zip(characters, inks):
         draw.text((x - left, GUTTER + baseline), ch, font=font, fill=colour, anchor="ls", stroke_width=stroke,
                   stroke_fill=(20, 20, 20, 255))
         lines.append(f"char id={ord(ch)} x={x} y={GUTTER} width={width} height={height} xoffset=0 yoffset=0 "
-                     f"xadvance={width + stroke}")
+                     f"xadvance={width - stroke + 2}")
         x += width + GUTTER
     placeholder.save_picture(picture, os.path.splitext(fnt_path)[0] + ".png")
     with open(fnt_path, "w", encoding="utf-8", newline="\n") as f:

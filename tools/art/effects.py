@@ -99,6 +99,14 @@ def room(samples, rate, size=1.0, wet=0.3):
     return [x + wet * t for x, t in zip(out, tail)]
 
 
+def saturate(samples, drive):
+    """Soft clipping (tanh) at drive times the peak: a loud, short sound keeps its punch on a small
+    speaker instead of spending its level on one sharp peak."""
+    peak = max(1e-9, max(abs(x) for x in samples))
+    k = drive / peak
+    return [math.tanh(k * x) for x in samples]
+
+
 def fit(samples, n):
     """samples cut or padded to n, with the last 5 ms faded so nothing clicks at the end."""
     out = (samples + [0.0] * n)[:n]
@@ -110,15 +118,25 @@ def fit(samples, n):
 
 # --- effects
 
+def _crack(rng, rate, length=0.045, centre=2600):
+    """A shot's transient: the muzzle's sharp snap (a few samples of full swing) and its crack, noise
+    in the 1-5 kHz band that a phone's small speaker carries."""
+    m = int(length * rate)
+    snap = [1.0, -0.8, 0.6, -0.4, 0.25]
+    crack = times(bandpass(noise(rng, m), centre, 0.6, rate), decay(m, length * 0.7, rate, attack=0.0002))
+    air = times(highpass(noise(rng, m), 4500, rate), decay(m, length * 0.3, rate, attack=0.0001))
+    return add(add(list(snap), crack, 0, 2.6), air, 0, 0.8)
+
+
 def gunshot(seconds, pitch, rng, rate):
     """A pistol shot: a bright crack, a boom that falls in pitch and the room answering."""
     n = int(seconds * rate)
-    crack = times(highpass(noise(rng, int(0.03 * rate)), 1800, rate), decay(int(0.03 * rate), 0.025, rate))
-    body = times(lowpass(noise(rng, int(0.25 * rate)), 1400, rate), decay(int(0.25 * rate), 0.18, rate))
+    crack = _crack(rng, rate)
+    body = times(bandpass(noise(rng, int(0.12 * rate)), 900, 0.9, rate), decay(int(0.12 * rate), 0.09, rate))
     boom = times(tone(lambda i: pitch * (1.0 + 2.0 * math.exp(-i / (0.01 * rate))), int(0.3 * rate), rate),
-                 decay(int(0.3 * rate), 0.22, rate))
-    shot = add(add(add([], crack, 0, 1.0), body, 0, 1.4), boom, 0, 0.9)
-    return fit(room(shot, rate, size=1.0, wet=0.45), n)
+                 decay(int(0.3 * rate), 0.18, rate))
+    shot = add(add(add([], crack, 0, 1.0), body, 0, 1.1), boom, 0, 0.45)
+    return fit(room(saturate(shot, 4.0), rate, size=1.0, wet=0.45), n)
 
 
 def dryfire(seconds, pitch, rng, rate):
@@ -155,20 +173,46 @@ def reload(seconds, pitch, rng, rate):
 
 
 def ricochet(seconds, pitch, rng, rate):
-    """A miss: the bullet's hit on stone and its whine falling away."""
+    """A miss: the shot's own crack, the bullet striking stone a moment later and its whine falling
+    away; quieter than a hit (sounds.py sets its level below the shots')."""
     n = int(seconds * rate)
-    hit = times(highpass(noise(rng, int(0.02 * rate)), 2500, rate), decay(int(0.02 * rate), 0.02, rate))
-    whine = times(tone(lambda i: pitch * (1.0 - 0.55 * i / n) * (1 + 0.02 * math.sin(i / rate * 2 * math.pi * 30)),
-                       n, rate), decay(n, seconds * 0.9, rate, attack=0.01))
-    return fit(add(add([], hit, 0, 1.0), whine, int(0.01 * rate), 0.45), n)
+    shot = _crack(rng, rate)
+    strike_at = int(0.06 * rate)
+    strike = times(bandpass(noise(rng, int(0.02 * rate)), 3500, 1.2, rate), decay(int(0.02 * rate), 0.02, rate))
+    m = n - strike_at
+    whine = times(tone(lambda i: pitch * (1.0 - 0.5 * i / m) * (1 + 0.02 * math.sin(i / rate * 2 * math.pi * 30)),
+                       m, rate), decay(m, seconds * 0.8, rate, attack=0.01))
+    out = add(add(add([], saturate(shot, 4.0), 0, 1.0), strike, strike_at, 1.0), whine,
+              strike_at + int(0.005 * rate), 0.3)
+    return fit(out, n)
 
 
 def impact(seconds, pitch, rng, rate):
-    """A bullet hitting a body: a dull thud and a short slap."""
+    """A bullet hitting a body: a dull thud under a wet slap that a phone still carries."""
     n = int(seconds * rate)
-    thud = times(tone(lambda i: pitch * (1.0 + math.exp(-i / (0.015 * rate))), n, rate), decay(n, seconds * 0.6, rate))
-    slap = times(lowpass(noise(rng, int(0.05 * rate)), 2200, rate), decay(int(0.05 * rate), 0.04, rate))
-    return fit(add(add([], thud, 0, 1.0), slap, 0, 1.6), n)
+    thud = times(tone(lambda i: pitch * (1.0 + math.exp(-i / (0.015 * rate))), n, rate), decay(n, seconds * 0.5, rate))
+    m = int(0.06 * rate)
+    slap = times(bandpass(noise(rng, m), 1100, 0.8, rate), decay(m, 0.05, rate, attack=0.0003))
+    crunch = times(bandpass(noise(rng, m), 2400, 1.5, rate), decay(m, 0.025, rate, attack=0.0003))
+    return fit(saturate(add(add(add([], thud, 0, 0.6), slap, 0, 2.4), crunch, 0, 1.2), 2.5), n)
+
+
+def hurt(seconds, pitch, rng, rate):
+    """The player is hit: a body blow, then a man's short pained grunt forced out by it ("uhh":
+    a rough voice falling in pitch through an open vowel, with breath)."""
+    n = int(seconds * rate)
+    blow = impact(0.18, 70, rng, rate)
+    start = int(0.03 * rate)
+    m = n - start
+    jitter = [rng.uniform(-1.0, 1.0) for _ in range(m // 200 + 2)]
+    voice = tone(lambda i: pitch * (1.25 - 0.45 * i / m) * (1 + 0.03 * jitter[i // 200]), m, rate, "saw")
+    breath = lowpass(noise(rng, m), 3000, rate)
+    source = [v + 0.35 * b for v, b in zip(voice, breath)]
+    vowel = add(add(add([], bandpass(source, 700, 5, rate), 0, 1.0), bandpass(source, 1150, 6, rate), 0, 0.7),
+                bandpass(source, 2600, 8, rate), 0, 0.25)
+    env = [min(1.0, i / (0.012 * rate)) * math.exp(-3.0 * i / m) * (1 - 0.25 * math.sin(i / rate * 2 * math.pi * 28))
+           for i in range(m)]
+    return fit(saturate(add(add([], blow, 0, 1.0), times(vowel, env), start, 2.2), 2.0), n)
 
 
 def hurt(seconds, pitch, rng, rate):
@@ -210,11 +254,11 @@ def explosion(seconds, pitch, rng, rate):
     rumble = times(lowpass(lowpass(noise(rng, n), 700, rate), 500, rate), decay(n, seconds, rate, attack=0.004))
     boom = times(tone(lambda i: pitch * (1.0 + 1.5 * math.exp(-i / (0.05 * rate))), n, rate),
                  decay(n, seconds * 0.6, rate, attack=0.002))
-    out = add(add([], rumble, 0, 3.0), boom, 0, 0.9)
+    out = add(add(add([], rumble, 0, 3.0), boom, 0, 0.9), _crack(rng, rate, 0.08, 1800), 0, 0.5)
     for _ in range(int(30 * seconds)):
         at = int(rng.uniform(0.05, 0.7) * n)
         add(out, _clack(rng, rate, rng.uniform(1500, 4000), 0.01, rng.uniform(0.05, 0.2)), at)
-    return fit(out, n)
+    return fit(saturate(out, 2.5), n)
 
 
 def grenade(seconds, pitch, rng, rate):
@@ -317,7 +361,26 @@ def _pad(freqs, length, rate):
     return times(out, env)
 
 
-def _loop(seconds, rate, bars, beats_per_bar, chords, bass_pattern, melody, drums, rng, lead_shape):
+def _vary(melody, k):
+    """The melody's k-th answer: the same notes moved round, some held back and some an octave up,
+    so a section that comes back is heard anew."""
+    out = []
+    for bar, steps in enumerate(melody):
+        row = steps[k % len(steps):] + steps[:k % len(steps)]
+        out.append([None if note is not None and (i + bar + k) % 5 == 4 else
+                    (note + 12 if note is not None and (i * k + bar) % 7 == 3 else note) for i, note in enumerate(row)])
+    return out
+
+
+def _fill(drums):
+    """A bar's drums with a snare run over its last beat, leading into the next section."""
+    return drums[:12] + ["ks", "s", "sh", "s"]
+
+
+def _loop(seconds, rate, beats_per_bar, sections, rng, lead_shape):
+    """sections: (chords, bass pattern, melody, drums) of four bars each, played in order; the last
+    bar runs straight into the first."""
+    bars = sum(len(chords) for chords, _, _, _ in sections)
     n = int(seconds * rate)
     beat = n / (bars * beats_per_bar)
     out = [0.0] * n
@@ -328,51 +391,72 @@ def _loop(seconds, rate, bars, beats_per_bar, chords, bass_pattern, melody, drum
         for i, x in enumerate(part):
             out[(at + i) % n] += gain * x
 
-    for bar in range(bars):
-        root, quality = chords[bar % len(chords)]
-        third = 3 if quality == "m" else 4
-        bar_start = int(bar * beats_per_bar * beat)
-        place(_pad([midi(root + 12), midi(root + 12 + third), midi(root + 19)], beats_per_bar * beat / rate, rate),
-              bar_start, 0.8)
-        for step, offset in enumerate(bass_pattern):
-            if offset is None:
-                continue
-            at = bar_start + int(step * beat / 2)
-            place(_pluck(midi(root - 12 + offset), beat / rate * 0.5, rate, "saw", 600), at, 0.5)
-        for step, hit in enumerate(drums):
-            at = bar_start + int(step * beat / 4)
-            if "k" in hit:
-                place(kick, at, 0.9)
-            if "s" in hit:
-                place(snare, at, 0.5)
-            if "h" in hit:
-                place(hat, at, 0.18)
-        for step, offset in enumerate(melody[bar % len(melody)]):
-            if offset is None:
-                continue
-            at = bar_start + int(step * beat / 2)
-            place(_pluck(midi(root + 24 + offset), beat / rate * 0.9, rate, lead_shape, 2500), at, 0.3)
+    bar = 0
+    for chords, bass_pattern, melody, drums in sections:
+        for index, (root, quality) in enumerate(chords):
+            third = 3 if quality == "m" else 4
+            bar_start = int(bar * beats_per_bar * beat)
+            place(_pad([midi(root + 12), midi(root + 12 + third), midi(root + 19)], beats_per_bar * beat / rate,
+                       rate), bar_start, 0.8)
+            for step, offset in enumerate(bass_pattern or []):
+                if offset is None:
+                    continue
+                at = bar_start + int(step * beat / 2)
+                place(_pluck(midi(root - 12 + offset), beat / rate * 0.5, rate, "saw", 600), at, 0.5)
+            pattern = _fill(drums) if drums and index == len(chords) - 1 else drums or []
+            for step, hit in enumerate(pattern):
+                at = bar_start + int(step * beat / 4)
+                if "k" in hit:
+                    place(kick, at, 0.9)
+                if "s" in hit:
+                    place(snare, at, 0.5)
+                if "h" in hit:
+                    place(hat, at, 0.18)
+            for step, offset in enumerate((melody or [[]])[index % len(melody or [[]])]):
+                if offset is None:
+                    continue
+                at = bar_start + int(step * beat / 2)
+                place(_pluck(midi(root + 24 + offset), beat / rate * 0.9, rate, lead_shape, 2500), at, 0.3)
+            bar += 1
     return out
 
 
+def _key(pitch):
+    return int(round(69 + 12 * math.log2(pitch / NOTE_A4))) - 12
+
+
 def loop_menu(seconds, pitch, rng, rate):
-    """The menus' loop: a relaxed four-chord groove, major, with a light beat."""
-    key = int(round(69 + 12 * math.log2(pitch / NOTE_A4))) - 12
-    chords = [(key, ""), (key + 9, "m"), (key + 5, ""), (key + 7, "")]
+    """The menus' loop: a relaxed four-chord groove, major, with a light beat; four sections (the
+    groove, the tune, a turn to the relative minor, the tune answered) before it comes round."""
+    key = _key(pitch)
+    verse = [(key, ""), (key + 9, "m"), (key + 5, ""), (key + 7, "")]
+    turn = [(key + 9, "m"), (key + 5, ""), (key + 2, "m"), (key + 7, "")]
     melody = [[0, None, 4, None, 7, None, 4, 2], [0, None, 3, None, 7, 5, None, 3],
               [0, None, 4, None, 9, 7, None, 4], [2, None, 4, None, 7, None, 11, None]]
     drums = ["kh", "h", "h", "h", "sh", "h", "h", "h", "kh", "h", "kh", "h", "sh", "h", "h", "h"]
-    return _loop(seconds, rate, 4, 4, chords, [0, None, 0, 7, 0, None, 12, 7], melody, drums, rng, "triangle")
+    light = ["kh", "", "h", "", "h", "", "h", "", "kh", "", "h", "", "h", "", "h", ""]
+    bass = [0, None, 0, 7, 0, None, 12, 7]
+    sections = [(verse, bass, None, light), (verse, bass, melody, drums),
+                (turn, [0, None, 7, None, 0, 7, 10, None], _vary(melody, 3), drums),
+                (verse, bass, _vary(melody, 2), drums)]
+    return _loop(seconds, rate, 4, sections, rng, "triangle")
 
 
 def loop_battle(seconds, pitch, rng, rate):
-    """The games' loop: a driving minor riff with a busy beat."""
-    key = int(round(69 + 12 * math.log2(pitch / NOTE_A4))) - 12
-    chords = [(key, "m"), (key, "m"), (key + 8, ""), (key + 10, "")]
+    """The games' loop: a driving minor riff with a busy beat; five sections (the riff, the riff
+    answered, a climb, a break on the drums and bass, the riff again) before it comes round."""
+    key = _key(pitch)
+    riff = [(key, "m"), (key, "m"), (key + 8, ""), (key + 10, "")]
+    climb = [(key + 5, "m"), (key + 8, ""), (key + 10, ""), (key + 7, "")]
     melody = [[0, 0, 3, 0, 7, 0, 5, 3], [0, 0, 3, 0, 10, 8, 7, 5], [0, None, 4, 7, None, 4, 7, 11],
               [0, None, 4, 7, 9, 7, 4, 2]]
     drums = ["kh", "h", "kh", "h", "sh", "h", "kh", "h", "kh", "h", "kh", "kh", "sh", "h", "sh", "h"]
-    return _loop(seconds, rate, 4, 4, chords, [0, 0, 12, 0, 0, 0, 10, 12], melody, drums, rng, "square")
+    bass = [0, 0, 12, 0, 0, 0, 10, 12]
+    sections = [(riff, bass, melody, drums), (riff, bass, _vary(melody, 1), drums),
+                (climb, [0, 12, 0, 12, 0, 7, 10, 12], _vary(melody, 4), drums),
+                (riff, [0, None, 0, None, 0, 0, 10, None], None, drums),
+                (riff, bass, _vary(melody, 2), drums)]
+    return _loop(seconds, rate, 4, sections, rng, "square")
 
 
 EFFECTS = {

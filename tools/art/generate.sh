@@ -39,6 +39,8 @@ while IFS= read -r -d '' list; do
 done < <(find "$art/sheets" -name '*.txt' -print0 | sort -z)
 "$py" "$art/sniper.py" .
 "$py" "$art/sounds.py" "$art/sounds.txt" res
+# The effects' levels as a phone plays them, into the table of tools/art/README.md.
+"$py" "$art/sound_levels.py" --write
 # The workbench: the rifle's pieces, its bench and the preview and step scene files cut from them.
 "$py" "$art/rifle.py" .
 "$py" "$art/credits.py" "$used" res/CREDITS.md

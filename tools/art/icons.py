@@ -16,6 +16,7 @@ import subprocess
 
 from PIL import Image
 
+import credits
 import placeholder
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -65,8 +66,20 @@ def _render(name, size, colour):
     return picture
 
 
+@functools.lru_cache(maxsize=None)
+def _authors():
+    try:
+        return credits.read_authors()
+    except credits.CreditError as e:
+        raise placeholder.ArtError(str(e)) from None
+
+
 def icon(name, size, colour=(255, 255, 255, 255)):
-    """The icon `name` filling a size = (w, h) picture (its own square canvas stretched), in colour."""
+    """The icon `name` filling a size = (w, h) picture (its own square canvas stretched), in colour.
+    Only an icon whose author is in icon_authors.txt may be drawn: each one is credited by name."""
+    if name not in _authors():
+        raise placeholder.ArtError(f"icon {name!r} has no author in {credits.AUTHORS}: look it up in the "
+                                   "collection (its folder is its author) and add it there")
     _note_use(name)
     w, h = max(1, int(size[0])), max(1, int(size[1]))
     return _render(name, (w, h), tuple(colour)).copy()

@@ -480,7 +480,9 @@ def look_button(name=None, caption_size=None, rotate=0):
             put(face, mark, (h * 0.5, face.height / 2))
             text_left = int(h * 0.8)
         if label:
-            size_pt = caption_size or fitted_size([label], face.width - text_left - 14, int(h * 0.5), int(h * 0.42))
+            # A clear margin to the button's right edge, the caption's dark rim included.
+            room = face.width - text_left - max(24, h // 3)
+            size_pt = caption_size or fitted_size([label], room, int(h * 0.5), int(h * 0.42))
             words(face, label, (text_left + (face.width - text_left) / 2, face.height / 2), size_pt,
                   edge=shade(fill, 0.3))
         put(canvas, shadowed(face, (2, 3), 2), (w / 2 - 1, h / 2 - 1))
@@ -758,6 +760,18 @@ def look_stars(size, fill, label):
     return shadowed(canvas, (2, 2), 2)
 
 
+def look_trophy(size, fill, label):
+    """A gold cup, lit from above, with a star on its bowl: what the rays of the results board
+    shine out from."""
+    side = int(min(size) * 0.9)
+    cup = banded(glyph("trophy", side, fill), [(0.3, shade(fill, 1.35)), (0.7, fill), (1.0, shade(fill, 0.7))])
+    star = outlined(glyph("round-star", side // 4, WHITE), shade(fill, 0.55), 2)
+    put(cup, star, (side / 2, side * 0.33))
+    canvas = blank(size)
+    put(canvas, shadowed(outlined(cup, INK, max(3, side // 40)), (3, 4), 3), (size[0] / 2, size[1] / 2))
+    return canvas
+
+
 def look_list_edge(size, fill, label):
     """The right edge of a scrolling list: the cards fade into the backdrop under an arrow that
     points on (the scene file mirrors it for the left edge)."""
@@ -855,7 +869,7 @@ LOOKS = {
     "res/minigames/mg5_btn_aim.png": look_round_caption_button("crosshair", scale=0.46),
     "res/minigames/mg5_hp_bar.png": look_bar,
     # the menu's sheet
-    "ui/btn_equip.png": look_button("gun-stock"),
+    "ui/btn_equip.png": look_button("lee-enfield"),
     "ui/btn_battle.png": look_button("crosshair"),
     "ui/btn_setting.png": look_round_button("cog", scale=0.6),
     "ui/btn_more.png": look_round_button("ak47", scale=0.66),
@@ -873,6 +887,7 @@ LOOKS = {
     "ui/txt_chain.png": look_words(),
     "ui/txt_nice_shot.png": look_words(),
     "ui/txt_score.png": look_words(),
+    "ui/board_trophy.png": look_trophy,
     "mg_skip_tutorial.png": look_button("fast-forward-button"),
     "ui/icon_music.png": look_icon("musical-notes"),
     "ui/icon_sound.png": look_icon("speaker"),

@@ -25,7 +25,7 @@ import os
 import random
 import sys
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 import placeholder
 
@@ -38,45 +38,23 @@ TRAY_Y = 115
 TRAY_SIZE = (904, 190)
 PAD = 3
 
-# name: (colour, polygons in drawing pixels, y down). The first polygon is the piece's outline;
-# the others are details drawn darker on it.
+# name: (colour, silhouette in drawing pixels, y down). The silhouette is the piece's outline and
+# sets its picture's place; what makes it read as the part it is (a butt pad, finger grooves, a
+# rail, vents, a muzzle brake, a scope's bells and rings) is drawn on it by DETAILS below.
 PIECES = {
-    "stock": ("#8a5a2b", [
-        [(0, 92), (22, 86), (196, 100), (196, 146), (70, 178), (22, 196), (0, 200)],
-        [(6, 96), (14, 96), (14, 192), (6, 194)],
-        [(60, 128), (170, 118), (170, 126), (60, 136)],
-    ]),
-    "grip": ("#3b3b3b", [
-        [(250, 150), (304, 150), (294, 180), (286, 244), (244, 240), (252, 190)],
-        [(262, 196), (282, 196), (280, 204), (260, 204)],
-        [(260, 214), (280, 214), (278, 222), (258, 222)],
-    ]),
-    "receiver": ("#56616c", [
-        [(196, 88), (436, 88), (436, 150), (196, 150)],
-        [(300, 100), (380, 100), (380, 116), (300, 116)],
-        [(210, 136), (420, 136), (420, 140), (210, 140)],
-    ]),
-    "handguard": ("#5d6b3a", [
-        [(436, 96), (606, 96), (606, 144), (436, 144)],
-        [(456, 108), (476, 108), (476, 132), (456, 132)],
-        [(496, 108), (516, 108), (516, 132), (496, 132)],
-        [(536, 108), (556, 108), (556, 132), (536, 132)],
-    ]),
-    "barrel": ("#2c2c2c", [
-        [(606, 110), (752, 110), (752, 104), (798, 104), (798, 130), (752, 130), (752, 124), (606, 124)],
-        [(700, 96), (712, 96), (712, 110), (700, 110)],
-        [(762, 110), (790, 110), (790, 114), (762, 114)],
-    ]),
-    "magazine": ("#474747", [
-        [(336, 150), (388, 150), (400, 200), (412, 258), (362, 270), (350, 206)],
-        [(352, 170), (384, 170), (386, 176), (354, 176)],
-    ]),
-    "scope": ("#1f2a33", [
-        [(236, 46), (268, 38), (388, 38), (420, 46), (420, 70), (388, 78), (268, 78), (236, 70)],
-        [(270, 78), (290, 78), (290, 88), (270, 88)],
-        [(364, 78), (384, 78), (384, 88), (364, 88)],
-        [(412, 48), (420, 50), (420, 66), (412, 68)],
-    ]),
+    "stock": ("#9a6430", [(0, 88), (30, 84), (196, 100), (196, 146), (128, 158), (62, 186), (24, 200), (0, 200)]),
+    "grip": ("#4a4f55", [(250, 150), (334, 150), (336, 160), (331, 176), (324, 180), (300, 180), (296, 192),
+                         (300, 204), (294, 214), (298, 226), (290, 244), (246, 240), (252, 196), (248, 168)]),
+    "receiver": ("#6b7885", [(196, 88), (436, 88), (436, 150), (390, 150), (386, 160), (336, 160), (332, 150),
+                             (196, 150)]),
+    "handguard": ("#66773f", [(436, 94), (596, 94), (606, 102), (606, 138), (596, 146), (436, 146)]),
+    "barrel": ("#4a4d52", [(606, 110), (700, 110), (702, 94), (712, 94), (714, 110), (752, 110), (752, 102),
+                           (798, 102), (798, 132), (752, 132), (752, 124), (606, 124)]),
+    "magazine": ("#55595e", [(340, 150), (388, 150), (398, 196), (414, 252), (416, 262), (366, 274), (362, 262),
+                             (350, 204)]),
+    "scope": ("#2e3b46", [(236, 44), (262, 40), (268, 48), (300, 48), (304, 30), (332, 30), (336, 48), (380, 48),
+                          (388, 36), (420, 34), (420, 80), (388, 78), (380, 68), (374, 68), (376, 88), (352, 88),
+                          (354, 68), (300, 68), (302, 88), (278, 88), (280, 68), (268, 68), (262, 76), (236, 72)]),
 }
 
 # The walk: the pieces each step fits, in order. Their loose copies lie in the tray from left to right.
@@ -97,9 +75,14 @@ def bbox(points):
     return min(xs), min(ys), max(xs), max(ys)
 
 
-# Pieces of wood get a grain; the rest are metal or polymer with a sheen along the top.
-WOODEN = {"stock"}
 SUPERSAMPLE = 4  # drawn four times as large and shrunk, so edges are smooth
+# Every piece wears a dark line round its edge and a pale rim outside it, so it stands out on the
+# dark board, in the tray, and as the faint outline of its place.
+EDGE = 2
+RIM = 2
+RIM_COLOUR = (238, 228, 204, 190)
+GLASS = (96, 160, 220, 255)
+STEEL = (128, 136, 146, 255)
 
 
 def _shaded(size, fill):
@@ -113,36 +96,152 @@ def _shaded(size, fill):
     return column.resize(size)
 
 
+def _lighter(colour, factor=1.5):
+    return tuple(min(255, int(c * factor)) for c in colour[:3]) + (255,)
+
+
+class Pen:
+    """Draws in the rifle drawing's pixels on one piece's supersampled picture."""
+
+    def __init__(self, draw, left, top, fill):
+        self.draw, self.left, self.top = draw, left, top
+        self.dark, self.deep = placeholder.darker(fill, 0.6), placeholder.darker(fill, 0.35)
+        self.light = _lighter(fill)
+
+    def at(self, points):
+        k = SUPERSAMPLE
+        return [((x - self.left + PAD) * k, (y - self.top + PAD) * k) for x, y in points]
+
+    def poly(self, points, colour):
+        self.draw.polygon(self.at(points), fill=colour)
+
+    def line(self, points, colour, width=1.0):
+        self.draw.line(self.at(points), fill=colour, width=max(1, int(width * SUPERSAMPLE)))
+
+    def box(self, x0, y0, x1, y1, colour, radius=0.0):
+        (a, b), (c, d) = self.at([(x0, y0), (x1, y1)])
+        self.draw.rounded_rectangle([a, b, c, d], radius=radius * SUPERSAMPLE, fill=colour)
+
+    def oval(self, x0, y0, x1, y1, colour):
+        (a, b), (c, d) = self.at([(x0, y0), (x1, y1)])
+        self.draw.ellipse([a, b, c, d], fill=colour)
+
+    def rail(self, x0, x1, y0, y1, step=8):
+        """A mounting rail's row of slots."""
+        self.box(x0, y0, x1, y1, self.dark)
+        for x in range(int(x0) + 2, int(x1) - step // 2, step):
+            self.box(x, y0, x + step // 2, y1, self.light)
+
+
+def _stock(pen, rng):
+    for _ in range(16):  # the grain runs along the stock
+        y = rng.uniform(92, 196)
+        pen.line([(12, y), (196, y - rng.uniform(10, 26))], placeholder.darker(pen.light, 0.55), 1.2)
+    pen.box(0, 84, 11, 202, (40, 36, 34, 255))                       # rubber butt pad
+    for y in range(94, 198, 8):
+        pen.line([(1, y), (10, y)], (70, 64, 60, 255), 1.5)
+    pen.line([(30, 92), (170, 104)], pen.light, 2)                   # the comb's edge
+    pen.box(186, 96, 197, 150, STEEL)                                # the metal end cap
+    pen.oval(96, 158, 108, 168, pen.deep)                            # sling stud
+
+
+def _grip(pen, rng):
+    for y in range(182, 238, 6):                                     # stippled for the hand
+        for x in range(256 + (y // 6) % 2 * 3, 292, 6):
+            pen.oval(x, y, x + 2, y + 2, pen.dark)
+    pen.box(250, 150, 300, 158, pen.deep)
+    pen.poly(TRIGGER, STEEL)
+
+
+# The grip carries the trigger guard: the hole inside it, and the trigger standing in the hole.
+TRIGGER = [(313, 154), (320, 154), (320, 164), (315, 172), (310, 171), (314, 163)]
+HOLES = {"grip": [(304, 155), (328, 155), (330, 160), (326, 174), (304, 175)]}
+FILLED = {"grip": TRIGGER}
+
+
+def _receiver(pen, rng):
+    pen.rail(200, 432, 88, 95)
+    pen.line([(196, 124), (436, 124)], pen.deep, 2)                  # upper and lower halves
+    pen.box(296, 102, 374, 120, pen.deep, 2)                         # ejection port
+    pen.box(300, 106, 370, 111, STEEL, 1)                            # the bolt in it
+    pen.box(204, 100, 224, 108, pen.deep, 2)                         # charging handle
+    for x in (248, 292, 414):
+        pen.oval(x - 3, 130, x + 3, 136, pen.deep)                   # pins
+    pen.poly([(226, 128), (240, 126), (240, 130), (226, 134)], pen.light)  # safety lever
+    pen.line([(332, 150), (390, 150)], pen.deep, 2)                  # the magazine well
+
+
+def _handguard(pen, rng):
+    pen.rail(440, 594, 94, 100)
+    pen.rail(440, 594, 140, 146)
+    for x in range(450, 590, 22):
+        pen.box(x, 108, x + 14, 130, pen.deep, 6)                    # cooling vents
+    pen.line([(596, 100), (596, 140)], pen.deep, 2)
+
+
+def _barrel(pen, rng):
+    pen.line([(606, 113), (752, 113)], pen.light, 2)                 # the light along the tube
+    pen.box(606, 109, 616, 125, STEEL)                               # the collar at the chamber
+    pen.box(696, 108, 718, 126, pen.deep, 2)                         # front sight block
+    pen.box(704, 96, 710, 108, pen.light)                            # its post
+    pen.line([(752, 105), (798, 105)], pen.light, 2)
+    for x in (760, 772, 784):
+        pen.box(x, 108, x + 6, 126, (20, 20, 22, 255), 2)            # the muzzle brake's ports
+
+
+def _magazine(pen, rng):
+    pen.box(338, 150, 392, 157, pen.deep)                            # the feed lips
+    for y in (178, 200, 222, 244):
+        pen.line([(340, y + 2), (420, y - 14)], pen.dark, 2)          # ribs round its curve
+    pen.poly([(358, 258), (416, 250), (418, 264), (366, 276), (360, 266)], pen.deep)  # the base plate
+
+
+def _scope(pen, rng):
+    pen.box(236, 40, 248, 76, (30, 30, 30, 255), 3)                  # the eyepiece's rubber cup
+    pen.line([(268, 52), (382, 52)], pen.light, 2)
+    pen.box(300, 30, 336, 48, pen.dark, 3)                           # the turret
+    for x in range(304, 334, 4):
+        pen.line([(x, 31), (x, 40)], pen.deep, 1)
+    for x0 in (278, 352):                                            # the two mounts: ring and base
+        pen.box(x0 + 2, 44, x0 + 22, 72, STEEL, 3)
+        pen.box(x0, 78, x0 + 24, 88, STEEL)
+        pen.oval(x0 + 9, 56, x0 + 15, 62, (60, 64, 70, 255))
+        pen.line([(x0 + 2, 78), (x0 + 22, 78)], (60, 64, 70, 255), 1.5)
+    pen.oval(408, 36, 424, 78, GLASS)                                # the objective lens
+    pen.oval(413, 44, 418, 54, (230, 244, 255, 255))
+
+
+DETAILS = {"stock": _stock, "grip": _grip, "receiver": _receiver, "handguard": _handguard,
+           "barrel": _barrel, "magazine": _magazine, "scope": _scope}
+
+
 def draw_piece(name):
     """The piece's picture and its centre on the screen in scene points (y up)."""
-    colour, polygons = PIECES[name]
+    colour, outline = PIECES[name]
     fill = placeholder.parse_colour(colour)
-    left, top, right, bottom = bbox(polygons[0])
+    left, top, right, bottom = bbox(outline)
     size = (right - left + 1 + 2 * PAD, bottom - top + 1 + 2 * PAD)
     k = SUPERSAMPLE
     big = (size[0] * k, size[1] * k)
 
-    def shifted(points):
-        return [((x - left + PAD) * k, (y - top + PAD) * k) for x, y in points]
-
     mask = Image.new("L", big, 0)
-    ImageDraw.Draw(mask).polygon(shifted(polygons[0]), fill=255)
+    cut = ImageDraw.Draw(mask)
+    helper = Pen(cut, left, top, fill)
+    cut.polygon(helper.at(outline), fill=255)
+    if name in HOLES:
+        cut.polygon(helper.at(HOLES[name]), fill=0)
+        cut.polygon(helper.at(FILLED[name]), fill=255)
     body = _shaded(big, fill)
-    draw = ImageDraw.Draw(body)
-    if name in WOODEN:
-        rng = random.Random(name)
-        for _ in range(18):  # the grain runs along the stock
-            y = rng.randint(0, big[1])
-            draw.line([(0, y), (big[0], y + rng.randint(-6 * k, 6 * k))], fill=placeholder.darker(fill, 0.8),
-                      width=k)
-    for detail in polygons[1:]:
-        draw.polygon(shifted(detail), fill=placeholder.darker(fill, 0.6))
-        draw.line(shifted(detail)[:2], fill=tuple(min(255, int(c * 1.5)) for c in fill[:3]) + (255,), width=k)
+    pen = Pen(ImageDraw.Draw(body), left, top, fill)
+    DETAILS[name](pen, random.Random(name))
     image = Image.new("RGBA", big, (0, 0, 0, 0))
     image.paste(body, (0, 0), mask)
-    rim = ImageDraw.Draw(image)
-    outline = shifted(polygons[0])
-    rim.line(outline + [outline[0]], fill=placeholder.darker(fill, 0.4), width=2 * k)
+    # The dark edge inside the silhouette, then the pale rim outside it.
+    edge = ImageChops.subtract(mask, mask.filter(ImageFilter.MinFilter(2 * EDGE * k + 1)))
+    image.paste(Image.new("RGBA", big, placeholder.darker(fill, 0.3)), (0, 0), edge)
+    grown = mask.filter(ImageFilter.MaxFilter(2 * RIM * k + 1))
+    rim = ImageChops.subtract(grown, mask).point(lambda a: a * RIM_COLOUR[3] // 255)
+    image.paste(Image.new("RGBA", big, RIM_COLOUR[:3] + (255,)), (0, 0), rim)
     image = image.resize(size, Image.LANCZOS)
     cx = RIFLE_AT[0] + (left + right + 1) / 2
     cy = RIFLE_AT[1] + (top + bottom + 1) / 2

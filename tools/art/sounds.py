@@ -14,6 +14,9 @@ loop_menu and loop_battle, whose pitch sets the key), and the plain stand-ins fo
 yet: click (a short blip), shot (a noise burst on a low thump), beep (a plain tone), chime (two
 rising notes), clunk (a low knock), whoosh (filtered noise sweeping), bang (a long noisy blast),
 music (a looping arpeggio over four chords; the pitch sets the key).
+
+A finished effect is set to its loudness on a phone (LOUDNESS, measured as sound_levels.py does),
+never peaking above -1 dB; music and the stand-ins are set by their peak.
 """
 
 import math
@@ -27,15 +30,22 @@ import tempfile
 import wave
 
 import effects
+import sound_levels
 
 RATE = 22050
 MUSIC_RATE = 44100
 KINDS = ("click", "shot", "beep", "chime", "clunk", "whoosh", "bang", "music") + tuple(effects.EFFECTS) + tuple(
     effects.MUSIC)
-# How loud each finished sound is against the loudest (a shot): a button's pop or a beep should
-# not startle.
-LEVELS = {"button": 0.45, "countdown": 0.55, "dryfire": 0.7, "alarm": 0.5, "ding": 0.6, "snap": 0.7,
-          "whoosh_past": 0.6, "loop_menu": 0.6, "loop_battle": 0.6}
+# How loud each finished effect is on a phone, in dB below full scale: the RMS of its loudest 50 ms
+# after a 300 Hz high-pass (sound_levels.py measures the same). The shots lead, a miss sits below a
+# hit, the impacts just under the shots, and a button's pop or a beep does not startle.
+LOUDNESS = {"gunshot": -15.0, "explosion": -15.0, "grenade": -15.0, "ricochet": -19.0,
+            "impact": -16.0, "hurt": -15.0, "buzz": -16.0, "snap": -18.0, "reload": -18.0, "dryfire": -19.0,
+            "button": -20.0, "countdown": -18.0, "ding": -18.0, "alarm": -19.0, "whoosh_past": -19.0}
+# The loudest an effect may peak (-1 dB): the loudness above gives way first, so nothing clips.
+PEAK = 0.89
+# Music and the plain stand-ins are set by their peak against a shot's.
+LEVELS = {"loop_menu": 0.6, "loop_battle": 0.6}
 
 
 class SoundError(Exception):
@@ -96,10 +106,18 @@ def synth(kind, seconds, pitch, seed):
     return out, rate
 
 
-def write_wav(path, samples, rate, level=1.0):
-    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+def gain_for(kind, samples, rate):
+    """What to multiply samples by: to its loudness for a finished effect, else to its peak level."""
     peak = max(1e-9, max(abs(s) for s in samples))
-    scale = 0.9 * level * 32767 / peak
+    if kind not in LOUDNESS:
+        return 0.9 * LEVELS.get(kind, 1.0) / peak
+    loudness = sound_levels.measure(samples, rate)["loudness"]
+    return min(10 ** ((LOUDNESS[kind] - loudness) / 20), PEAK / peak)
+
+
+def write_wav(path, samples, rate, gain):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    scale = gain * 32767
     frames = b"".join(struct.pack("<h", int(round(s * scale))) for s in samples)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
@@ -151,12 +169,12 @@ def main(argv):
             for name, kind, seconds, pitch in read_list(listing):
                 samples, rate = synth(kind, seconds, pitch, seed=name)
                 target = os.path.join(root, name)
-                level = LEVELS.get(kind, 1.0)
+                gain = gain_for(kind, samples, rate)
                 if name.endswith(".wav"):
-                    write_wav(target, samples, rate, level)
+                    write_wav(target, samples, rate, gain)
                 else:
                     wav = os.path.join(scratch, "take.wav")
-                    write_wav(wav, samples, rate, level)
+                    write_wav(wav, samples, rate, gain)
                     encode_mp3(wav, target)
                 print(f"sound {name} {kind} {seconds:g}s")
     except (OSError, subprocess.CalledProcessError, SoundError) as e:

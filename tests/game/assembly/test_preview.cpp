@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/core/actions.h"
 #include "tests/game/assembly/assembly_fixture.h"
 
 namespace {
@@ -123,6 +125,84 @@ TEST_F(PreviewRun, PiecesShakeBangFlyOneAfterTheOtherTheFirstLastAndThenThePrevi
         }
         EXPECT_EQ(layer->getPieces()[0]->getOpacity(), 0);
     }
+}
+
+// The shapes a player sees: each shake moves a piece by its jitter and back, turns it and back,
+// three times, and leaves it exactly where it was; each flight eases in while the piece grows to
+// its full size (three times for the first piece, four for the others); the slide-off eases in.
+TEST_F(PreviewRun, TheShakeJittersAndReturnsTheFlightsAndTheSlideOffEaseIn) {
+    constexpr int kPieces = 4;
+    AssemblePreviewLayer* layer = show(writeFile("shape.csb", previewText(rowOf(kPieces))));
+    const double entered = harness.time();
+    harness.frames(1);
+    const std::vector<ke::RefPtr<ke::Node>> pieces = layer->getPieces();
+    ke::Node* root = layer->getSceneRoot();
+    const float rootX = root->getPositionX();
+    const float width = ke::Director::get().getVisibleSize().width;
+    std::vector<float> startY, jitter(kPieces, 0), turn(kPieces, 0), jumpedX(kPieces, 0);
+    for (const auto& piece : pieces) {
+        startY.push_back(piece->getPositionY());
+    }
+    const auto at = [](double t, double mark) { return std::abs(t - mark) < 1e-4; };
+    const double slideFrom = 2.65 + 0.03 * kPieces + 0.2 + 0.5;
+    bool shaken = false;
+    double slideStarted = -1;
+    while (owner.reports.empty() && harness.time() - entered < 6) {
+        const double t = harness.time() - entered;
+        for (int i = 0; i < kPieces; ++i) {
+            SCOPED_TRACE("piece " + std::to_string(i) + " at " + std::to_string(t) + " s");
+            const ke::Node* piece = pieces[static_cast<size_t>(i)].get();
+            const float dy = piece->getPositionY() - startY[static_cast<size_t>(i)];
+            for (int k = 0; k < 3; ++k) {
+                const double shake = 1.0 + 0.2 * k;
+                if (at(t, shake + 0.05)) {
+                    if (k == 0) {
+                        jitter[i] = dy;
+                    }
+                    EXPECT_NEAR(dy, jitter[i], 1e-3);
+                    EXPECT_LE(std::abs(dy), 5 + 1e-3);
+                    shaken = shaken || dy != 0;
+                }
+                if (at(t, shake + 0.1)) {
+                    if (k == 0) {
+                        turn[i] = piece->getRotation();
+                    }
+                    EXPECT_NEAR(piece->getRotation(), turn[i], 1e-3);
+                    EXPECT_LE(std::abs(turn[i]), 5 + 1e-3);
+                }
+                if (at(t, shake + 0.15) || at(t, shake + 0.2)) {
+                    EXPECT_NEAR(dy, 0, 1e-3) << "back after each shake";
+                }
+                if (at(t, shake + 0.2)) {
+                    EXPECT_NEAR(piece->getRotation(), 0, 1e-3);
+                }
+            }
+            if (at(t, 2.0)) {
+                jumpedX[i] = piece->getPositionX();
+            }
+            const double flightFrom = 2.65 + 0.03 * (i == 0 ? kPieces : i);
+            const float growth = i == 0 ? 3.0f : 4.0f;
+            if (t > flightFrom && t <= flightFrom + 0.2 + 1e-6 && piece->getParent()) {
+                const float progress =
+                    ke::easeValue(ke::Ease::kSineIn, static_cast<float>((t - flightFrom) / 0.2));
+                EXPECT_NEAR(piece->getScaleX(), 1 + (growth - 1) * progress, 1e-3);
+            }
+            if (i == 0 && t > flightFrom + 0.2 + 1e-6 && t < slideFrom) {
+                EXPECT_FLOAT_EQ(piece->getScaleX(), growth) << "the first piece grew to its full size";
+            }
+        }
+        // The slide-off is started by the first piece's end, on the frame that reaches it.
+        if (slideStarted < 0 && t > slideFrom - 1e-6) {
+            slideStarted = t;
+        }
+        if (slideStarted >= 0 && t <= slideStarted + 1.0) {
+            const float progress = ke::easeValue(ke::Ease::kSineIn, static_cast<float>(t - slideStarted));
+            EXPECT_NEAR(root->getPositionX(), rootX - width * progress, 1e-2) << t;
+        }
+        harness.frames(1);
+    }
+    EXPECT_TRUE(shaken) << "no piece jittered";
+    EXPECT_EQ(owner.reports.size(), 1u);
 }
 
 TEST_F(PreviewRun, PiecesLeftOfTheMiddleFlyLeftAndPiecesBelowItFlyDown) {

@@ -283,13 +283,20 @@ TEST_F(WorkbenchTest, TheWorkbenchFitsEveryFrameShape) {
         EXPECT_LE(bench.getMinY(), 1e-3);
         EXPECT_GE(bench.getMaxX(), visible.width - 1e-3);
         EXPECT_GE(bench.getMaxY(), visible.height - 1e-3);
-        const ke::Rect panel = children[1]->getBoundingBox();
+        ASSERT_NE(scene->getTopPanel(), nullptr);
+        const ke::Rect panel = scene->getTopPanel()->getBoundingBox();
         EXPECT_NEAR(panel.getMaxY(), visible.height, 1e-3);
         EXPECT_LE(panel.getMinX(), 1e-3);
         EXPECT_GE(panel.getMaxX(), visible.width - 1e-3);
         const ke::Rect back = scene->getChildByTag(AssembleScene::kBackTag)->getBoundingBox();
         EXPECT_NEAR(back.getMinX(), 20, 1e-3);
         EXPECT_NEAR(back.getMaxY(), visible.height - 30, 1e-3);
+
+        // The pieces the burst throws about pass under the panel and the back button.
+        ASSERT_NE(scene->getCurrentLayer(), nullptr);
+        for (const ke::Node* above : {scene->getTopPanel(), scene->getChildByTag(AssembleScene::kBackTag)}) {
+            EXPECT_GT(above->getLocalZOrder(), scene->getCurrentLayer()->getLocalZOrder());
+        }
 
         // The preview and then each step stand in the middle of the screen.
         harness.seconds(kPreviewSeconds);

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/game/defence/defence_fixture.h"
 
 namespace {
@@ -114,6 +117,38 @@ TEST_F(FireTest, ReloadDoesNothingOnAFullMagazineAndATapDuringAReloadStartsItAga
     EXPECT_EQ(game->getBulletsLeft(), MiniGameFour::kReloading);
     harness.frames(1);
     EXPECT_EQ(game->getBulletsLeft(), 30);
+}
+
+// The flash at the muzzle grows fivefold in a tenth of a second, lighting up in its first half and
+// going out in its second.
+TEST_F(FireTest, TheMuzzleFlashGrowsFivefoldAndFlashesOnAndOffInATenthOfASecond) {
+    MiniGameFour* game = play();
+    ASSERT_NE(game, nullptr);
+    ke::Node* flash = harness.find("hand/fire_1");
+    ASSERT_NE(flash, nullptr);
+    harness.press(kEmptySpot);
+    ASSERT_GE(framesUntil([game] { return game->getBulletsLeft() == 29; }, kFramesPerShot), 0);
+    harness.release(kEmptySpot);
+    std::vector<float> scales;
+    std::vector<int> opacities;
+    for (int frame = 0; frame < 8; ++frame) {
+        scales.push_back(flash->getScaleX());
+        opacities.push_back(flash->getOpacity());
+        harness.frames(1);
+    }
+    // Frame by frame: the scale climbs evenly to 5 and stays; the light peaks halfway and is out
+    // at the end.
+    const size_t top =
+        static_cast<size_t>(std::max_element(opacities.begin(), opacities.end()) - opacities.begin());
+    EXPECT_EQ(opacities[top], 255);
+    const size_t full = static_cast<size_t>(std::find(scales.begin(), scales.end(), 5.0f) - scales.begin());
+    ASSERT_LT(full, scales.size()) << "it never grew to five times its size";
+    EXPECT_EQ(full - top, 3u) << "the light peaks half way through the growth";
+    EXPECT_EQ(opacities[full], 0);
+    for (size_t k = 1; k <= full; ++k) {
+        EXPECT_GT(scales[k], scales[k - 1]);
+    }
+    EXPECT_NEAR(scales[full - 3], 3.0f, 0.01f);
 }
 
 }  // namespace

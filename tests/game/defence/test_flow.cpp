@@ -35,17 +35,18 @@ class FlowTest : public DefenceTest {
     }
 
     // The red flashes on the game layer.
-    static int flashes() {
-        int count = 0;
+    static std::vector<ke::Sprite*> redFlashes() {
+        std::vector<ke::Sprite*> found;
         for (ke::Node* child : game()->getChildren()) {
             auto* sprite = dynamic_cast<ke::Sprite*>(child);
             if (sprite && sprite->getSpriteFrame() &&
                 sprite->getSpriteFrame()->getPicture().ends_with("minigames/mg4_injured.png")) {
-                ++count;
+                found.push_back(sprite);
             }
         }
-        return count;
+        return found;
     }
+    static int flashes() { return static_cast<int>(redFlashes().size()); }
 
     // Lets the first enemy attack until the board is up and its buttons work; the board, or null.
     ScoreBoardLayer* loseAllHealth() {
@@ -127,6 +128,28 @@ TEST_F(FlowTest, EachAttackCostsFiveAndFlashesRedTheTwentiethEndsTheGameAndLater
     EXPECT_EQ(effects("sound/sound23.wav"), 20);
     EXPECT_EQ(flashes(), 0);
     EXPECT_EQ(enemies().front()->getState(), MiniGameFourEnemy::kAttacking);
+}
+
+// An attack that lands covers the screen in red, three times its picture's size, fading out
+// evenly over a fifth of a second.
+TEST_F(FlowTest, AnAttacksRedFlashCoversTheScreenAndFadesOutInAFifthOfASecond) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        SCOPED_TRACE(shape.name);
+        MiniGameFour* game = playOn(shape);
+        ASSERT_NE(game, nullptr);
+        ASSERT_NE(attacker(), nullptr);
+        ASSERT_GE(framesUntil([] { return flashes() == 1; }, 120), 0);
+        ke::Sprite* flash = redFlashes().front();
+        const ke::RefPtr<ke::Sprite> watch(flash);
+        const ke::Size visible = ke::Director::get().getVisibleSize();
+        EXPECT_EQ(flash->getPosition(), ke::Vec2(visible.width / 2, visible.height / 2));
+        EXPECT_FLOAT_EQ(flash->getScale(), 3.0f);
+        const uint8_t first = flash->getOpacity();
+        harness.frames(6);
+        EXPECT_NEAR(flash->getOpacity(), first - 255.0 * 6 / 12, 2);
+        harness.frames(6);
+        EXPECT_EQ(flash->getParent(), nullptr) << "still on the screen after 0.2 s";
+    }
 }
 
 TEST_F(FlowTest, TheBoardShowsKillsHeadShotsAndScoreAboveTheGameUnderTheGamesLeaderboard) {

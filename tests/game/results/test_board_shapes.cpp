@@ -48,6 +48,7 @@ TEST_F(BoardShapesTest, EveryPartFollowsTheVisibleScreen) {
         ASSERT_NE(board, nullptr);
         expectAt(part(board, "bg"), {w / 2, h / 2});
         expectAt(part(board, "radio_lays"), {w / 4, h / 2});
+        expectAt(part(board, "trophy"), {w / 4, h / 2});
         expectAt(part(board, "board"), {3 * w / 4, h / 2});
         ke::Node* logo = part(board, "logo");
         expectAt(logo, {w / 2, h / 2});
@@ -60,7 +61,7 @@ TEST_F(BoardShapesTest, EveryPartFollowsTheVisibleScreen) {
         expectAt(logo, {3 * w / 4, 3 * h / 4});
         ke::Node* window = board->getChildByTag(ScoreBoardLayer::kRateWindowTag);
         ASSERT_NE(window, nullptr);
-        expectAt(window, {3 * w / 4, h / 2});
+        expectAt(window, {w / 4, h / 2});
         EXPECT_FLOAT_EQ(window->getScale(), 0.7f);
         board->removeFromParent();
     }

@@ -162,7 +162,7 @@ TEST_F(ScoreBoardTest, RevealsTheAdvertisementRowsButtonsWindowAndCounterAtTheir
     };
     const std::map<std::string, std::function<bool()>> seen = {
         {"native ad", [&] { return std::find(host.begin(), host.end(), "host showNativeAd") != host.end(); }},
-        {"rays", [&] { return shown("radio_lays"); }},
+        {"rays", [&] { return shown("radio_lays") && shown("trophy"); }},
         {"row 1", [&] { return shown("name_1") && shown("score_1"); }},
         {"row 2", [&] { return shown("name_2") && shown("score_2"); }},
         {"row 3", [&] { return shown("name_3") && shown("score_3"); }},
@@ -192,10 +192,23 @@ TEST_F(ScoreBoardTest, RevealsTheAdvertisementRowsButtonsWindowAndCounterAtTheir
     EXPECT_TRUE(rays->isVisible());
     EXPECT_NEAR(rays->getRotation(), 30 * (harness.time() - added - 0.9) / 0.8, 1.0);
     EXPECT_EQ(rays->getPosition(), ke::Vec2(256, 384));
+    // The trophy stands still at their middle.
+    ke::Node* trophy = part({"trophy"});
+    ASSERT_NE(trophy, nullptr);
+    EXPECT_TRUE(trophy->isVisible());
+    EXPECT_EQ(trophy->getPosition(), ke::Vec2(256, 384));
+    EXPECT_EQ(trophy->getRotation(), 0);
     EXPECT_NEAR(logo->getPositionX(), 768, 1e-3);
     EXPECT_NEAR(logo->getPositionY(), 576, 1e-3);
     EXPECT_FLOAT_EQ(logo->getScale(), 0.9f);
     EXPECT_EQ(part({"board"})->getPosition(), ke::Vec2(768, 384));
+    // Home and restart each show their own picture.
+    for (const auto& [tag, frame] :
+         {std::pair{"#900", "ui/btn_home.png"}, std::pair{"#901", "ui/btn_restart.png"}}) {
+        const auto* button = dynamic_cast<const ke::Sprite*>(harness.find(tag));
+        ASSERT_NE(button, nullptr) << tag;
+        EXPECT_EQ(button->getSpriteFrame(), ke::SpriteFrameCache::get().getSpriteFrameByName(frame)) << tag;
+    }
 }
 
 TEST_F(ScoreBoardTest, RowsShowTheGamesFramesAndNumbers) {
@@ -270,7 +283,7 @@ TEST_P(ScoreBoardPromptTest, OpensTheWindowThatIsDueAndRaisesTheCounterOnce) {
         ke::Node* window = board->getChildByTag(tag);
         EXPECT_EQ(window != nullptr, tag == prompt.window) << "window " << tag;
         if (window) {
-            EXPECT_EQ(window->getPosition(), ke::Vec2(768, 384));
+            EXPECT_EQ(window->getPosition(), ke::Vec2(256, 384));
             EXPECT_FLOAT_EQ(window->getScale(), 0.7f);
             EXPECT_EQ(window->getParent(), board);
         }

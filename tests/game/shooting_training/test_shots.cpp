@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -98,10 +99,16 @@ TEST_F(ShotsTest, EveryShotCostsABulletAndKicksTheHandAndAMissCostsNothingMore) 
         EXPECT_EQ(text("text_bullet"), std::to_string(10 - shot) + "/10");
         EXPECT_EQ(effects("sound/sound13.wav") + effects("sound/sound14.wav"), 1);
         EXPECT_EQ(audio->describeCalls().size(), 1u);
-        // Down and to the right over a tenth of a second, back over the next.
-        harness.frames(6);
-        EXPECT_GT(hand->getPositionX(), rest.x + 25);
-        EXPECT_LT(hand->getPositionY(), rest.y - 25);
+        // Down and to the right over a tenth of a second, overshooting the 30 points before it
+        // settles on them, then back over the next.
+        float farthest = rest.x;
+        for (int frame = 0; frame < 6; ++frame) {
+            harness.frames(1);
+            farthest = std::max(farthest, hand->getPositionX());
+        }
+        EXPECT_GT(farthest, rest.x + 30 + 1);
+        EXPECT_NEAR(hand->getPositionX(), rest.x + 30, 1e-3);
+        EXPECT_NEAR(hand->getPositionY(), rest.y - 30, 1e-3);
         harness.frames(6);
         EXPECT_NEAR(hand->getPositionX(), rest.x, 1e-3);
         EXPECT_NEAR(hand->getPositionY(), rest.y, 1e-3);
@@ -137,12 +144,19 @@ TEST_F(ShotsTest, AnEmptyMagazineFiresNothingAndBlinksThePromptTheReloadRefillsA
     ASSERT_EQ(prompts.size(), 1u);
     const ke::Size visible = ke::Director::get().getVisibleSize();
     EXPECT_EQ(prompts.front()->getPosition(), ke::Vec2(visible.width / 2, visible.height * 5 / 6));
+    // It blinks three times in its half second.
     int hiddenFrames = 0;
+    int blinks = 0;
+    bool wasVisible = true;
     for (int frame = 0; frame < 29; ++frame) {
         harness.frames(1);
-        hiddenFrames += spritesShowing(game, kPromptFrame).front()->isVisible() ? 0 : 1;
+        const bool visibleNow = spritesShowing(game, kPromptFrame).front()->isVisible();
+        hiddenFrames += visibleNow ? 0 : 1;
+        blinks += wasVisible && !visibleNow ? 1 : 0;
+        wasVisible = visibleNow;
     }
     EXPECT_GE(hiddenFrames, 3);
+    EXPECT_EQ(blinks, 3);
     harness.frames(2);
     EXPECT_TRUE(spritesShowing(game, kPromptFrame).empty());
 

@@ -61,6 +61,39 @@ TEST_F(ViewTest, ThePanoramaNeverShowsAnEdgeAlsoMagnifiedOrShaking) {
     }
 }
 
+// A shot without the scope pulses the crosshair (to full size in 0.2 s and back in 0.2 s) and
+// rocks the view, which comes back exactly where the player had it, also when it stood at an edge.
+TEST_F(ViewTest, AShotPulsesTheCrosshairAndTheViewRocksBackToWhereItWas) {
+    const struct {
+        const char* where;
+        ke::Vec2 push;
+    } places[] = {{"in the middle", {0, 0}},         {"at the left edge", {5000, 0}},
+                  {"at the right edge", {-5000, 0}}, {"at the bottom", {0, 5000}},
+                  {"at the top", {0, -5000}},        {"in a corner", {5000, -5000}}};
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + place.where);
+            MiniGameFive* game = playOn(shape);
+            ASSERT_NE(game, nullptr);
+            ke::ImageView* panorama = game->getPanorama();
+            ke::Sprite* crosshair = game->getCrosshair();
+            ASSERT_NE(crosshair, nullptr);
+            panorama->setPosition(panorama->getPosition() + place.push);
+            harness.frames(1);
+            const ke::Vec2 before = panorama->getPosition();
+            ASSERT_FLOAT_EQ(crosshair->getScale(), 0.5f);
+            game->shootBtnCall(nullptr);
+            harness.frames(12);
+            EXPECT_NEAR(crosshair->getScale(), 1.0f, 1e-3);
+            harness.frames(12);
+            EXPECT_NEAR(crosshair->getScale(), 0.5f, 1e-3);
+            harness.frames(6 + 1);
+            EXPECT_NEAR(panorama->getPositionX(), before.x, 1e-2) << "the view did not come back";
+            EXPECT_NEAR(panorama->getPositionY(), before.y, 1e-2) << "the view did not come back";
+        }
+    }
+}
+
 TEST_F(ViewTest, TheScopeMagnifiesThreeTimesAboutThePointUnderTheCrosshair) {
     for (const ScreenShape& shape : kScreenShapes) {
         SCOPED_TRACE(shape.name);

@@ -103,6 +103,11 @@ TEST_F(ConfirmNodeTest, EachShippedWindowReportsItsTagAndTheButtonsOnce0point1Se
             harness.log().clear();
             ConfirmNode* node = open(file, &owner);
             EXPECT_THAT(logLines(), IsEmpty()) << "the shipped file loads cleanly";
+            // Each button shows its own picture: go a go, close a cross.
+            ASSERT_NE(button(buttonTag), nullptr);
+            EXPECT_EQ(button(buttonTag)->getSpriteFrame(),
+                      ke::SpriteFrameCache::get().getSpriteFrameByName(
+                          buttonTag == ConfirmNode::kGoTag ? "ui/btn_go.png" : "ui/btn_x.png"));
             harness.seconds(0.5);
             owner.answers.clear();
             const double lifted = tapButton(buttonTag);
