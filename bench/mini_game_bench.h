@@ -1,7 +1,7 @@
 #pragma once
-// What the mini-game benchmarks share: the game the running scene holds, a game put in play the
-// way the chooser opens it (its tutorial skipped once, its countdown sat through), and opening it
-// from the router over and over.
+// What the mini-game benchmarks share: a game put in play the way the chooser opens it (its
+// tutorial skipped once, its countdown sat through, as the tests' support library does it), and
+// opening it from the router over and over.
 #include <benchmark/benchmark.h>
 
 #include "bench/game_bench_support.h"
@@ -11,33 +11,18 @@
 #include "engine/ui/sprite_sheet.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GamePresenter.h"
+#include "tests/support/game_test_support.h"
 
 namespace bench {
 
-// The running scene's game of type Game, or null.
-template <class Game>
-Game* runningGame() {
-    ke::Scene* scene = ke::Director::get().getRunningScene();
-    if (!scene || scene->getChildrenCount() == 0) {
-        return nullptr;
-    }
-    return dynamic_cast<Game*>(scene->getChildren().front());
-}
-
-// The game of scene id sceneId in play; null when its countdown did not end within 5 s.
+// The game of scene id sceneId in play, opened as the chooser opens it; null when its countdown
+// did not end within 5 s.
 template <class Game>
 Game* startPlaying(ke::testing::Harness& harness, const char* tutorialKey, int sceneId) {
     TovikManager::getInstance()->setBoolForKey(tutorialKey, true);
     GamePresenter::getInstance()->switchScene(sceneId);
     harness.frames(1);
-    for (int frame = 0; frame < 300; ++frame) {
-        Game* game = runningGame<Game>();
-        if (game && !game->getChildByTag(Game::kCountdownTag)) {
-            return game;
-        }
-        harness.frames(1);
-    }
-    return nullptr;
+    return gametest::sitThroughCountdown<Game>(harness);
 }
 
 // Each iteration asks the router for the game afresh; the old one is released at the end of the
@@ -51,7 +36,7 @@ void openGameRepeatedly(benchmark::State& state, int sceneId) {
         GamePresenter::getInstance()->switchScene(sceneId);
         harness.frames(1);
     }
-    if (!runningGame<Game>()) {
+    if (!gametest::screen<Game>()) {
         state.SkipWithError("the router built no game");
     }
 }

@@ -82,7 +82,7 @@ function(ke_test_dir dir)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} ke_tests GTest::gtest GTest::gtest_main GTest::gmock ke_warnings)
+  target_link_libraries(${name} PRIVATE ${ARGN} ke_tests ke_test_support GTest::gtest GTest::gtest_main GTest::gmock ke_warnings)
   target_compile_definitions(${name} PRIVATE KE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60

@@ -91,8 +91,7 @@ class RefPtr {
         }
     }
     // Hands this pointer's reference to the autorelease pool and lets go: the object lives to the
-    // end of the frame at least. How a factory returns what it built, and how a screen keeps a
-    // node it removes from inside a call that node's subtree is still making. Returns the object.
+    // end of the frame at least. How a factory returns what it built. Returns the object.
     T* autorelease() {
         T* p = std::exchange(p_, nullptr);
         if (p) {
@@ -120,6 +119,16 @@ T* makeAutoreleased(Args&&... args) {
         return nullptr;
     }
     return object.autorelease();
+}
+
+// Keeps object alive to the end of the frame, whatever lets go of it meanwhile: how a screen keeps
+// a node it removes from inside a call that node's subtree is still making, and how an object takes
+// itself out of everything that holds it from inside its own action. Null: nothing to keep.
+inline void keepUntilFrameEnd(Ref* object) {
+    if (object) {
+        object->retain();
+        object->autorelease();
+    }
 }
 
 }  // namespace ke

@@ -154,13 +154,31 @@ struct TouchHandlers {
     std::function<void(Touch*)> cancelled;
 };
 
+// The one bridge from a subscription to a node's own touch handlers: onTouchBegan, onTouchMoved
+// and onTouchEnded, and onTouchCancelled where the class has one (without it a cancelled touch
+// goes unheard, as an empty phase does). The handlers are called virtually, so a class that
+// overrides them gets its own.
+//
+//   touches_ = ke::TouchSubscription(this, ke::touchHandlersOf(this));
+template <class T>
+TouchHandlers touchHandlersOf(T* node) {
+    TouchHandlers handlers{.began = [node](Touch* touch) { return node->onTouchBegan(touch); },
+                           .moved = [node](Touch* touch) { node->onTouchMoved(touch); },
+                           .ended = [node](Touch* touch) { node->onTouchEnded(touch); },
+                           .cancelled = nullptr};
+    if constexpr (requires(Touch * touch) { node->onTouchCancelled(touch); }) {
+        handlers.cancelled = [node](Touch* touch) { node->onTouchCancelled(touch); };
+    }
+    return handlers;
+}
+
 // How a screen, widget or menu takes touches: a listener registered at a node's scene-graph
 // priority for as long as the subscription lives. It is move-only; dropping it (or reset())
 // takes the listener off the dispatcher. The node's cleanup also removes the listener, after which
 // the subscription holds a dead listener and dropping it is harmless. The dispatcher keeps the
 // node alive around each call, so the handlers may capture the node that owns the subscription.
 //
-//   touches_ = ke::TouchSubscription(this, {.began = [this](ke::Touch* t) { return onTouchBegan(t); }});
+//   touches_ = ke::TouchSubscription(this, ke::touchHandlersOf(this));
 class TouchSubscription {
   public:
     TouchSubscription() = default;

@@ -64,12 +64,7 @@ void Layer::setTouchEnabled(bool enabled, bool swallows) {
         touches_.reset();
         return;
     }
-    touches_ = TouchSubscription(this,
-                                 {.began = [this](Touch* touch) { return onTouchBegan(touch); },
-                                  .moved = [this](Touch* touch) { onTouchMoved(touch); },
-                                  .ended = [this](Touch* touch) { onTouchEnded(touch); },
-                                  .cancelled = [this](Touch* touch) { onTouchCancelled(touch); }},
-                                 swallows);
+    touches_ = TouchSubscription(this, touchHandlersOf(this), swallows);
 }
 
 void Layer::cleanup() {

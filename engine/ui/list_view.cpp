@@ -41,10 +41,15 @@ bool ListView::init() {
     return true;
 }
 
-ListView::~ListView() {
-    for (Node* item : items_) {
-        item->release();
+ListView::~ListView() = default;
+
+std::vector<Node*> ListView::getItems() const {
+    std::vector<Node*> items;
+    items.reserve(items_.size());
+    for (const RefPtr<Node>& item : items_) {
+        items.push_back(item.get());
     }
+    return items;
 }
 
 void ListView::setDirection(ListDirection direction) {
@@ -82,8 +87,7 @@ void ListView::insertCustomItem(Node* item, size_t index) {
             items_.size());
         return;
     }
-    item->retain();
-    items_.insert(items_.begin() + static_cast<ptrdiff_t>(index), item);
+    items_.insert(items_.begin() + static_cast<ptrdiff_t>(index), RefPtr<Node>(item));
     if (selectedIndex_ >= static_cast<int>(index)) {
         ++selectedIndex_;
     }
@@ -97,7 +101,7 @@ void ListView::removeItem(size_t index) {
             items_.size());
         return;
     }
-    Node* item = items_[index];
+    RefPtr<Node> item = std::move(items_[index]);
     items_.erase(items_.begin() + static_cast<ptrdiff_t>(index));
     if (selectedIndex_ == static_cast<int>(index)) {
         selectedIndex_ = -1;
@@ -107,8 +111,8 @@ void ListView::removeItem(size_t index) {
     if (pressedItem_ == item) {
         pressedItem_.reset();  // a press on a removed item selects nothing
     }
-    container_->removeChild(item, true);
-    item->release();
+    container_->removeChild(item.get(), true);
+    item.reset();
     refreshLayout();
 }
 
@@ -121,13 +125,13 @@ void ListView::removeLastItem() {
 }
 
 void ListView::removeAllItems() {
-    std::vector<Node*> items = std::move(items_);
+    std::vector<RefPtr<Node>> items = std::move(items_);
     items_.clear();
     selectedIndex_ = -1;
     pressedItem_.reset();
-    for (Node* item : items) {
-        container_->removeChild(item, true);
-        item->release();
+    for (RefPtr<Node>& item : items) {
+        container_->removeChild(item.get(), true);
+        item.reset();
     }
     scrolled_ = 0;
     refreshLayout();
@@ -138,7 +142,7 @@ Node* ListView::getItem(size_t index) const {
         log("list view '%s': item %zu out of range (%zu items)", getName().c_str(), index, items_.size());
         return nullptr;
     }
-    return items_[index];
+    return items_[index].get();
 }
 
 int ListView::indexOf(const Node* node) const {
@@ -159,9 +163,9 @@ Node* ListView::itemAt(const Vec2& world) const {
     if (!hitTest(world)) {
         return nullptr;
     }
-    for (Node* item : items_) {
-        if (item->isVisible() && worldBoxOf(item).containsPoint(world)) {
-            return item;
+    for (const RefPtr<Node>& item : items_) {
+        if (item->isVisible() && worldBoxOf(item.get()).containsPoint(world)) {
+            return item.get();
         }
     }
     return nullptr;
@@ -183,13 +187,13 @@ void ListView::refreshLayout() {
     container_->setContentSize(inner);
 
     float cursor = 0;  // from the start of the list
-    for (Node* item : items_) {
+    for (const RefPtr<Node>& item : items_) {
         const Size box = item->getBoundingBox().size;
         if (vertical) {
-            placeBox(item, {(inner.width - box.width) / 2, inner.height - cursor - box.height});
+            placeBox(item.get(), {(inner.width - box.width) / 2, inner.height - cursor - box.height});
             cursor += box.height + spacing_;
         } else {
-            placeBox(item, {cursor, (inner.height - box.height) / 2});
+            placeBox(item.get(), {cursor, (inner.height - box.height) / 2});
             cursor += box.width + spacing_;
         }
     }

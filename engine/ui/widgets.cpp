@@ -163,10 +163,7 @@ void Widget::registerListener() {
     if (touches_) {
         return;
     }
-    touches_ = TouchSubscription(this, {.began = [this](Touch* touch) { return onTouchBegan(touch); },
-                                        .moved = [this](Touch* touch) { onTouchMoved(touch); },
-                                        .ended = [this](Touch* touch) { onTouchEnded(touch); },
-                                        .cancelled = [this](Touch* touch) { onTouchCancelled(touch); }});
+    touches_ = TouchSubscription(this, touchHandlersOf(this));
 }
 
 void Widget::unregisterListener() {

@@ -56,6 +56,9 @@ class Widget : public Node {
     virtual void onTouchMoved(Touch* touch);
     virtual void onTouchEnded(Touch* touch);
     virtual void onTouchCancelled(Touch* touch);
+    // The subscription's bridge calls the handlers above.
+    template <class T>
+    friend TouchHandlers touchHandlersOf(T* node);
     // Calls the click listener, keeping the widget alive while it runs.
     void reportClick();
 
@@ -212,7 +215,8 @@ class ListView : public Layout {
     void removeItem(size_t index);
     void removeLastItem();
     void removeAllItems();
-    const std::vector<Node*>& getItems() const { return items_; }
+    // The items in list order.
+    std::vector<Node*> getItems() const;
     size_t getItemCount() const { return items_.size(); }
     Node* getItem(size_t index) const;  // null (and a log line) when out of range
     // The index of the item the last selection started on; -1 before any or once it is removed.
@@ -264,8 +268,8 @@ class ListView : public Layout {
     void sendSelection(ListSelection selection);
     void sendScroll();
 
-    Node* container_ = nullptr;  // a child of the list
-    std::vector<Node*> items_;   // retained, in list order
+    Node* container_ = nullptr;        // a child of the list
+    std::vector<RefPtr<Node>> items_;  // in list order
     ListDirection direction_ = ListDirection::kVertical;
     float spacing_ = 0;
     bool scrolling_ = true;

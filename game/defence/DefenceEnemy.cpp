@@ -123,7 +123,7 @@ void MiniGameFourEnemy::attackEndCall() {
 void MiniGameFourEnemy::dieEndCall() {
     // Leaving the list and the stage drops every reference but the frame's own: the enemy lives
     // on to the end of the frame, past this call of its own action.
-    ke::RefPtr<MiniGameFourEnemy>(this).autorelease();
+    ke::keepUntilFrameEnd(this);
     std::vector<ke::RefPtr<MiniGameFourEnemy>>& live = MiniGameFour::_target;
     const auto it = std::find(live.begin(), live.end(), this);
     if (it != live.end()) {

@@ -48,7 +48,7 @@ void removeLayer(ke::Node* game, int tag) {
     if (!layer) {
         return;
     }
-    ke::RefPtr<ke::Node>(layer).autorelease();
+    ke::keepUntilFrameEnd(layer);
     game->removeChild(layer, true);
 }
 

@@ -52,10 +52,7 @@ bool TovikPromote::init() {
     }
     // Named so that scripted play can point at it on any frame shape.
     setName("badge_promote");
-    touches_ = ke::TouchSubscription(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
-                                            .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
-                                            .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
-                                            .cancelled = nullptr});
+    touches_ = ke::TouchSubscription(this, ke::touchHandlersOf(this));
     return true;
 }
 

@@ -36,10 +36,7 @@ bool TovikButton::init(const std::string& frameName, TovikDelegator* delegator) 
     }
     delegator_ = delegator;
 
-    touches_ = ke::TouchSubscription(this, {.began = [this](ke::Touch* touch) { return onTouchBegan(touch); },
-                                            .moved = [this](ke::Touch* touch) { onTouchMoved(touch); },
-                                            .ended = [this](ke::Touch* touch) { onTouchEnded(touch); },
-                                            .cancelled = nullptr});
+    touches_ = ke::TouchSubscription(this, ke::touchHandlersOf(this));
     return true;
 }
 

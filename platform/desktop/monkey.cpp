@@ -174,6 +174,7 @@ void Invariants::onHostCall(std::string_view method, std::span<const ke::JavaArg
 
 struct Monkey::State {
     Session& session;
+    ke::testing::Harness& harness;
     Transcript& transcript;
     Recorder& recorder;
     std::mt19937_64 random;
@@ -183,8 +184,8 @@ struct Monkey::State {
     bool held = false;  // a finger is down (a long press in progress)
     ke::Vec2 heldAt;
 
-    State(Session& s, Transcript& t, Recorder& r, uint64_t seed)
-        : session(s), transcript(t), recorder(r), random(seed), player(s.harness(), t, nullptr, {}) {}
+    State(Session& s, ke::testing::Harness& h, Transcript& t, Recorder& r, uint64_t seed)
+        : session(s), harness(h), transcript(t), recorder(r), random(seed), player(h, t, nullptr, {}) {}
 
     double uniform(double from, double to) {
         return std::uniform_real_distribution<double>(from, to)(random);
@@ -234,7 +235,7 @@ struct Monkey::State {
         // The harness's log and the recording audio keep every line and call for a test's
         // expectations; the monkey checks them as they come and never reads them back, so they are
         // let go of here and hours of play hold no more than minutes.
-        session.harness().log().clear();
+        harness.log().clear();
         if (ke::RecordingAudio* audio = ke::RecordingAudio::installed()) {
             audio->clearCalls();
         }
@@ -275,7 +276,7 @@ struct Monkey::State {
         std::vector<std::pair<ke::Vec2, ke::Vec2>> drags;  // a part's centre, its outline's
         for (const ke::Node* part : parts) {
             if (const ke::Node* outline =
-                    session.harness().find(kOutlines + part->getName() + std::string(kOutlineSuffix))) {
+                    harness.find(kOutlines + part->getName() + std::string(kOutlineSuffix))) {
                 drags.emplace_back(ke::testing::Harness::centreOf(part),
                                    ke::testing::Harness::centreOf(outline));
             }
@@ -354,8 +355,9 @@ struct Monkey::State {
     }
 };
 
-Monkey::Monkey(Session& session, Transcript& transcript, Recorder& recorder, uint64_t seed)
-    : state_(std::make_unique<State>(session, transcript, recorder, seed)) {
+Monkey::Monkey(Session& session, ke::testing::Harness& harness, Transcript& transcript, Recorder& recorder,
+               uint64_t seed)
+    : state_(std::make_unique<State>(session, harness, transcript, recorder, seed)) {
     transcript.setWatcher([this](std::string_view line) { state_->invariants.onLine(line); });
     session.watchHostCalls(
         [this](const ke::JavaCall& call) { state_->invariants.onHostCall(call.method, call.args); });
@@ -368,10 +370,10 @@ Monkey::~Monkey() {
 
 MonkeyOutcome Monkey::play(double seconds, std::atomic<long long>* progress) {
     State& state = *state_;
-    const double start = state.session.harness().time();
+    const double start = state.harness.time();
     // The logo and the loading screen first, as a player who waits for them.
     bool fine = state.wait(2.5) && state.wait(12);
-    while (fine && state.session.harness().time() - start < seconds) {
+    while (fine && state.harness.time() - start < seconds) {
         fine = state.step();
         if (fine && !ke::Director::get().getRunningScene()) {
             state.invariants.breaks("no scene is running");
@@ -382,7 +384,7 @@ MonkeyOutcome Monkey::play(double seconds, std::atomic<long long>* progress) {
         }
     }
     state.recorder.finish();
-    state.outcome.seconds = state.session.harness().time() - start;
+    state.outcome.seconds = state.harness.time() - start;
     return state.outcome;
 }
 
@@ -430,12 +432,13 @@ Watchdog::~Watchdog() {
     thread_->thread.join();
 }
 
-int runMonkey(Session& session, Transcript& transcript, Recorder& recorder, const MonkeyRun& run) {
+int runMonkey(Session& session, ke::testing::Harness& harness, Transcript& transcript, Recorder& recorder,
+              const MonkeyRun& run) {
     const std::string replay = run.replay + " --script " + recorder.path();
     std::fprintf(stderr, "kestrine: monkey: seed %llu, %g virtual hours, recording to %s\n",
                  static_cast<unsigned long long>(run.seed), run.hours, recorder.path().c_str());
     std::fflush(stderr);
-    Monkey monkey(session, transcript, recorder, run.seed);
+    Monkey monkey(session, harness, transcript, recorder, run.seed);
     std::atomic<long long> progress{0};
     MonkeyOutcome outcome;
     {

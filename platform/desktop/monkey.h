@@ -77,7 +77,9 @@ struct MonkeyOutcome {
 class Monkey {
   public:
     // recorder receives every action (and must outlive the monkey); seed drives every choice.
-    Monkey(Session& session, Transcript& transcript, Recorder& recorder, uint64_t seed);
+    // harness is the one the session plays on.
+    Monkey(Session& session, ke::testing::Harness& harness, Transcript& transcript, Recorder& recorder,
+           uint64_t seed);
     ~Monkey();
     Monkey(const Monkey&) = delete;
     Monkey& operator=(const Monkey&) = delete;
@@ -101,6 +103,7 @@ struct MonkeyRun {
     bool keepRecording = false;  // else the recording is removed when everything held
     double hangSeconds = 120;    // real seconds one action may take
 };
-int runMonkey(Session& session, Transcript& transcript, Recorder& recorder, const MonkeyRun& run);
+int runMonkey(Session& session, ke::testing::Harness& harness, Transcript& transcript, Recorder& recorder,
+              const MonkeyRun& run);
 
 }  // namespace desktop

@@ -22,6 +22,7 @@
 #include "engine/base/files.h"
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
+#include "engine/testing/harness.h"
 #include "game/services/TovikManager.h"
 #include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/host.h"
@@ -192,10 +193,10 @@ class SdlLibraries {
 // Plays script (none: --seconds or nothing) on the launched session; shots written are added to
 // outcome.shots. The camera is made for the first leg with shots and kept for the next ones of
 // the same frame size, so that a picture the legs share is decoded once in the run.
-PlayOutcome playHeadless(Session& session, Transcript& transcript, const Options& options,
+PlayOutcome playHeadless(ke::testing::Harness& harness, Transcript& transcript, const Options& options,
                          const Script* script, std::unique_ptr<ScreenCamera>& kept, ContactSheet* sheet) {
     if (!script) {
-        session.harness().seconds(options.seconds.value_or(0));
+        harness.seconds(options.seconds.value_or(0));
         return {};
     }
     ScreenCamera* camera = nullptr;
@@ -213,7 +214,7 @@ PlayOutcome playHeadless(Session& session, Transcript& transcript, const Options
         camera = kept.get();
         camera->keepShotsOn(sheet);
     }
-    ScriptPlayer player(session.harness(), transcript, camera, options.shots);
+    ScriptPlayer player(harness, transcript, camera, options.shots);
     PlayOutcome outcome = player.play(*script);
     // The shots are written while the game plays on: a picture that could not be written fails
     // the run once they all are.
@@ -416,6 +417,12 @@ int playLeg(const Leg& leg, const Options& options, SessionConfig config, RunTal
     Transcript transcript(stdout);
     // The monkey plays for hours: its lines go out, they are not kept.
     transcript.setKeepLines((!options.script.empty() || options.autoplay) && !options.monkeyHours);
+    // A headless run plays on the harness's virtual clock: made first, it hands the session a fresh
+    // engine and goes after it. The window needs none: it drives the game as a phone does.
+    std::optional<ke::testing::Harness> harness;
+    if (!config.window) {
+        harness.emplace();
+    }
     Session session(config, transcript);
     // Opened before the launch: its header holds the settings the game starts from.
     std::unique_ptr<Recorder> recorder;
@@ -454,10 +461,10 @@ int playLeg(const Leg& leg, const Options& options, SessionConfig config, RunTal
         run.seed = static_cast<uint64_t>(startTime);
         run.replay = replayCommand(options);
         run.keepRecording = !options.record.empty();
-        return runMonkey(session, transcript, *recorder, run);
+        return runMonkey(session, *harness, transcript, *recorder, run);
     }
     const int before = tally.played.shots;
-    tally.played = playHeadless(session, transcript, options, leg.script ? &*leg.script : nullptr,
+    tally.played = playHeadless(*harness, transcript, options, leg.script ? &*leg.script : nullptr,
                                 tally.camera, options.autoplay ? &tally.sheet : nullptr);
     tally.played.shots += before;
     return tally.played.status;

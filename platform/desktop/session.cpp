@@ -1,6 +1,7 @@
 #include "platform/desktop/session.h"
 
 #include "engine/base/files.h"
+#include "engine/base/ref.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/services/audio.h"
@@ -65,19 +66,19 @@ void applySetting(ke::SettingsStore& store, const std::string& key, const ke::Va
 }  // namespace
 
 Session::Session(const SessionConfig& config, Transcript& transcript)
-    : harness_(std::make_unique<ke::testing::Harness>()),
-      transcript_(transcript),
-      startTime_(config.startTime) {
-    // Every engine log line joins the transcript; the harness still sees them too.
-    harnessSink_ = ke::setLogSink([this](std::string_view line) {
+    : transcript_(transcript), startTime_(config.startTime) {
+    // Every engine log line joins the transcript, and goes on to the sink that was there before
+    // (a headless run's harness) if there was one; never to stderr.
+    previousSink_ = ke::setLogSink([this](std::string_view line) {
         transcript_.add("log", line);
-        if (harnessSink_) {
-            harnessSink_(line);
+        if (previousSink_) {
+            previousSink_(line);
         }
     });
     transcript_.setClock([this] { return elapsed(); });
 
     ke::Director& director = ke::Director::get();
+    director.reset();
     director.setStartTime(config.startTime);
     gViewRequest = {config.window, config.frameSize};
     ke::View::setWindowFactory(&makeView);
@@ -152,8 +153,9 @@ Session::~Session() {
     ke::Audio::install(nullptr);
     ke::SettingsStore::get().close();
     transcript_.setClock(nullptr);
-    ke::setLogSink(std::move(harnessSink_));
-    harness_.reset();
+    ke::setLogSink(std::move(previousSink_));
+    // What the last frame let go of goes now, not with the next session's first frame.
+    ke::AutoreleasePool::get().drain();
 }
 
 bool Session::launch() {

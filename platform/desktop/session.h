@@ -1,7 +1,9 @@
 #pragma once
-// One launch of the game on the desktop: a fresh engine (the test harness's), the resource pack,
-// the stored settings, the audio backend, the Java host and the transcript wired up, then the
-// game started through its entry (game/shell/GameEntry.h), the one the phone's hook calls.
+// One launch of the game on the desktop: a fresh engine, the resource pack, the stored settings,
+// the audio backend, the Java host and the transcript wired up, then the game started through its
+// entry (game/shell/GameEntry.h), the one the phone's hook calls. The window then drives it as a
+// phone does, through the engine's AppDriver; a headless run plays it on the harness's virtual
+// clock, made before the session.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +16,6 @@
 #include "engine/base/value.h"
 #include "engine/core/application.h"
 #include "engine/services/java_bridge.h"
-#include "engine/testing/harness.h"
 #include "platform/desktop/sound_check.h"
 #include "platform/desktop/transcript.h"
 
@@ -50,7 +51,6 @@ class Session {
     // game reports it could not start.
     bool launch();
 
-    ke::testing::Harness& harness() { return *harness_; }
     // Virtual seconds since launch: what the transcript is stamped with.
     double elapsed() const;
     // Told of every host call the game makes, delivered or not (the monkey's invariants).
@@ -59,10 +59,9 @@ class Session {
     }
 
   private:
-    std::unique_ptr<ke::testing::Harness> harness_;
     std::unique_ptr<ke::Application> application_;  // made by launch(), gone with the session
     Transcript& transcript_;
-    ke::LogSink harnessSink_;
+    ke::LogSink previousSink_;  // a headless run's harness still sees every line
     double startTime_ = 0;
     std::function<void(const ke::JavaCall&)> hostWatcher_;
     SoundCheck soundCheck_;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/director.h"
+#include "engine/testing/harness.h"
 #include "platform/desktop/player.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/screenshot.h"
@@ -32,12 +33,13 @@ void drawScreen(benchmark::State& state, ke::Size frame, desktop::Script upToSho
     desktop::SessionConfig config;
     config.startTime = 1;
     config.frameSize = frame;
+    ke::testing::Harness harness;  // the virtual clock the script plays on, made before the session
     desktop::Session session(config, transcript);
     if (!session.launch()) {
         state.SkipWithError("the game did not start");
         return;
     }
-    desktop::ScriptPlayer player(session.harness(), transcript, nullptr, {});
+    desktop::ScriptPlayer player(harness, transcript, nullptr, {});
     if (const desktop::PlayOutcome outcome = player.play(upToShot); outcome.status != 0) {
         state.SkipWithError(outcome.message.c_str());
         return;

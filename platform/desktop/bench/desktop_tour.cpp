@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/testing/harness.h"
 #include "platform/desktop/player.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/screenshot.h"
@@ -50,6 +51,7 @@ double playTour(benchmark::State& state, const std::vector<Leg>& legs, const std
         desktop::SessionConfig config;
         config.startTime = 1;
         config.sets = leg.sets;
+        ke::testing::Harness harness;  // the virtual clock the script plays on, made before the session
         desktop::Session session(config, transcript);
         if (!session.launch()) {
             state.SkipWithError("the game did not start");
@@ -64,7 +66,7 @@ double playTour(benchmark::State& state, const std::vector<Leg>& legs, const std
                 return -1;
             }
         }
-        desktop::ScriptPlayer player(session.harness(), transcript, camera.get(), shotsDir);
+        desktop::ScriptPlayer player(harness, transcript, camera.get(), shotsDir);
         const desktop::PlayOutcome outcome = player.play(leg.script);
         if (outcome.status != 0) {
             state.SkipWithError(outcome.message.c_str());

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/base/log.h"
-#include "tests/engine/services/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace ke {
 namespace {

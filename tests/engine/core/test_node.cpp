@@ -543,5 +543,27 @@ TEST(NodeStage, RemovedNodesLeaveTheStageAndReenterWhenAddedAgain) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+// A node that takes itself out of its parent from inside its own call is kept to the end of the
+// frame, and goes then.
+TEST(NodeLife, AKeptNodeLivesUntilTheFrameEndsThoughNothingHoldsIt) {
+    Harness harness;
+    std::vector<std::string> journal;
+    Scene* scene = Scene::create();
+    harness.run(scene);
+    harness.frames(1);
+    Probe* probe = Probe::make("probe", &journal);
+    scene->addChild(probe);
+    harness.frames(1);  // the frame's pool lets go of the factory's reference: the scene holds it
+    journal.clear();
+
+    keepUntilFrameEnd(probe);
+    probe->removeFromParent();
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave probe"}));
+    EXPECT_EQ(probe->getReferenceCount(), 1u);  // the pool's, to the end of this frame
+    harness.frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave probe", "gone probe"}));
+    keepUntilFrameEnd(nullptr);  // nothing to keep
+}
+
 }  // namespace
 }  // namespace ke

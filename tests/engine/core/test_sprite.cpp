@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/testing/harness.h"
+#include "tests/support/recording_renderer.h"
+#include "tests/support/temp_folder.h"
 
 namespace ke {
 namespace {
@@ -18,26 +19,7 @@ namespace {
 using testing::Harness;
 namespace fs = std::filesystem;
 
-class RecordingRenderer : public Renderer {
-  public:
-    std::vector<PictureDraw> pictures;
-    struct RectDraw {
-        Rect local;
-        AffineTransform world;
-        Color4B color;
-    };
-    std::vector<RectDraw> rects;
-
-    void beginFrame(const Size&) override {}
-    void endFrame() override {}
-    void drawPicture(const PictureDraw& draw) override { pictures.push_back(draw); }
-    void drawRect(const Rect& local, const AffineTransform& world, const Color4B& color) override {
-        rects.push_back({local, world, color});
-    }
-    void drawText(const TextDraw&) override {}
-    void pushClip(const Rect&, const AffineTransform&) override {}
-    void popClip() override {}
-};
+using testing::RecordingRenderer;
 
 std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height) {
     std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
@@ -56,20 +38,13 @@ std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height) {
 
 class PictureFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("ke_sprite_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const fs::path path = dir_ / name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return folder_.write(name,
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_{"ke-sprite"};
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(PictureFiles, APictureSizesItsSpriteFromThePngHeader) {

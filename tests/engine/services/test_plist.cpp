@@ -6,7 +6,7 @@
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace ke {
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "engine/base/log.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace ke {
 namespace {

@@ -158,7 +158,7 @@ TEST(BitmapLabel, MeasuresAndDrawsEachGlyphFromTheFontPicture) {
     const std::string file = folder.write("digits.fnt", kDigits);
     BitmapLabel* label = BitmapLabel::create("10", file);
     ASSERT_NE(label->getFont(), nullptr);
-    EXPECT_EQ(label->getFont()->getPicture(), folder.path() + "/digits.png");
+    EXPECT_EQ(label->getFont()->getPicture(), folder / "digits.png");
     EXPECT_EQ(label->getContentSize(), Size(20, 16));
     label->setString("1 0\n0");
     EXPECT_EQ(label->getContentSize(), Size(25, 32));

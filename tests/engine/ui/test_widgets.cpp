@@ -298,7 +298,8 @@ TEST(Layout, PaintsItsBackgroundAndClipsItsChildren) {
     panel->setClippingEnabled(true);
     RecordingRenderer clipped;
     clipped.render(panel);
-    EXPECT_EQ(clipped.rects, std::vector<Rect>{Rect(0, 0, 50, 30)});
+    ASSERT_EQ(clipped.rects.size(), 1u);
+    EXPECT_EQ(clipped.rects[0].local, Rect(0, 0, 50, 30));
     EXPECT_EQ(clipped.pictureClipDepths, std::vector<int>{1});
     EXPECT_EQ(clipped.clipDepth, 0) << "every clip is popped";
 }

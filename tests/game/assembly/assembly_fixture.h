@@ -22,7 +22,7 @@
 #include "game/assembly/AssemblePreviewLayer.h"
 #include "game/assembly/AssembleScene.h"
 #include "game/widgets/AssembleDelegator.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 
 // Writes down the virtual time of every report.
 struct StepOwner : AssembleDelegator {

@@ -24,7 +24,7 @@
 #include "engine/ui/widgets.h"
 #include "game/defence/Defence.h"
 #include "game/defence/DefenceEnemy.h"
-#include "tests/game/minigame_fixture.h"
+#include "tests/support/mini_game_test.h"
 
 class DefenceTest : public MiniGameTest<MiniGameFour> {
   protected:

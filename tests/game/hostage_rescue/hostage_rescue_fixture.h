@@ -21,7 +21,7 @@
 #include "engine/ui/sprite_sheet.h"
 #include "engine/ui/text.h"
 #include "game/hostage_rescue/HostageRescue.h"
-#include "tests/game/minigame_fixture.h"
+#include "tests/support/mini_game_test.h"
 
 class HostageRescueTest : public MiniGameTest<MiniGameOne> {
   protected:

@@ -1,7 +1,7 @@
 #pragma once
 // What the chooser, countdown and tutorial tests start from: the game services fixture, plus a
 // copy of the shipped resources that each test may change (the catalogue most of all), found
-// through the game's own search paths.
+// through the game's own search paths; and, for the overlays, a stand-in game on the stage.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,8 +11,10 @@
 #include "engine/base/files.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/core/sprite.h"
 #include "engine/ui/widgets.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
+#include "tests/support/owner_layer.h"
 
 class HubTest : public ::testing::Test, public GameServicesFixture {
   protected:
@@ -54,4 +56,25 @@ class HubTest : public ::testing::Test, public GameServicesFixture {
 
   private:
     std::optional<ResourcePack> pack_;
+};
+
+// A hub test with the stand-in game already on the stage and past its first frame, as a game is
+// when it lays its countdown or tutorial; the game has a button of its own beneath them.
+class OwnerOnStageTest : public HubTest {
+  protected:
+    static constexpr const char* kButtonFrame = "test/owner_button.png";
+
+    void SetUp() override {
+        HubTest::SetUp();
+        ke::SpriteFrameCache::get().addSpriteFrame(ke::SpriteFrame::create("owner.png", {0, 0, 200, 100}),
+                                                   kButtonFrame);
+        ke::Scene* scene = ke::Scene::create();
+        owner = OwnerLayer::create();
+        owner->addButton({200, 200}, kButtonFrame);
+        scene->addChild(owner);
+        harness.run(scene);
+        harness.frames(1);
+    }
+
+    OwnerLayer* owner = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "engine/ui/text.h"
 #include "game/hub/MiniGameCountingLayer.h"
 #include "tests/game/hub/hub_fixture.h"
-#include "tests/game/hub/owner_layer.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -15,7 +15,7 @@
 #include "game/hostage_rescue/HostageRescue.h"
 #include "game/shooting_training/ShootingTraining.h"
 #include "game/sniper/Sniper.h"
-#include "tests/game/minigame_fixture.h"
+#include "tests/support/mini_game_test.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "game/hub/TutorialLayer.h"
 #include "game/widgets/TovikButton.h"
 #include "tests/game/hub/hub_fixture.h"
-#include "tests/game/hub/owner_layer.h"
 
 namespace {
 

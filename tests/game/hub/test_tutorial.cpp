@@ -11,7 +11,6 @@
 #include "game/hub/TutorialLayer.h"
 #include "game/services/TovikManager.h"
 #include "tests/game/hub/hub_fixture.h"
-#include "tests/game/hub/owner_layer.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

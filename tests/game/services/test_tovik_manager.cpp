@@ -9,7 +9,7 @@
 
 #include "engine/base/files.h"
 #include "game/services/TovikManager.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

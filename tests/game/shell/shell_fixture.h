@@ -17,7 +17,7 @@
 #include "engine/testing/harness.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/MainScene.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 
 class ShellTest : public ::testing::Test, public GameServicesFixture {
   public:

@@ -14,7 +14,7 @@
 #include "game/shell/LoadingScene.h"
 #include "game/shell/LogoScene.h"
 #include "game/shell/MainScene.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 
 using ::testing::ElementsAre;
 

@@ -24,7 +24,7 @@
 #include "engine/ui/text.h"
 #include "game/shell/GameApplication.h"
 #include "game/shooting_training/ShootingTraining.h"
-#include "tests/game/minigame_fixture.h"
+#include "tests/support/mini_game_test.h"
 
 class ShootingTrainingTest : public MiniGameTest<MiniGameTwo> {
   protected:

@@ -15,7 +15,7 @@
 #include "engine/ui/widgets.h"
 #include "game/sniper/Sniper.h"
 #include "game/sniper/SniperEnemy.h"
-#include "tests/game/minigame_fixture.h"
+#include "tests/support/mini_game_test.h"
 
 class SniperTest : public MiniGameTest<MiniGameFive> {
   protected:

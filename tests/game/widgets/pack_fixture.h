@@ -1,8 +1,8 @@
 #pragma once
 // What the window and results-board tests start from: the game services fixture, a copy of the
 // shipped resources (links to res/, so that a test may replace or remove one file of it), the
-// menu's sprite sheet loaded as the menu would, and a running screen with a stand-in game on it:
-// a layer that counts every touch reaching it and a button of its own that counts its taps.
+// menu's sprite sheet loaded as the menu would, and a running screen with a stand-in game on it
+// that counts every touch reaching it and the taps on its own buttons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,43 +12,15 @@
 #include "engine/base/ref.h"
 #include "engine/core/scene.h"
 #include "engine/ui/sprite_sheet.h"
-#include "game/widgets/TovikButton.h"
-#include "game/widgets/TovikDelegator.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
+#include "tests/support/owner_layer.h"
 
-// The screen under a window or a board.
-class GameBelow : public ke::Layer, public TovikDelegator {
+// The screen under a window or a board: the stand-in game, which keeps the overlays that report
+// to it (the tests take them away themselves).
+class GameBelow : public OwnerLayer {
   public:
-    static constexpr int kButtonTag = 7;
-
+    GameBelow() { removeOnReport = false; }
     static GameBelow* create() { return ke::makeAutoreleased<GameBelow>(); }
-    bool init() override {
-        if (!ke::Layer::init()) {
-            return false;
-        }
-        setTouchEnabled(true, true);
-        return true;
-    }
-    // A button of the game at a point of the screen.
-    TovikButton* addButton(const ke::Vec2& at) {
-        TovikButton* button = TovikButton::create("ui/btn_back.png", this);
-        button->setTag(kButtonTag);
-        button->setPosition(at);
-        addChild(button);
-        return button;
-    }
-    bool onTouchBegan(ke::Touch*) override {
-        ++touches;
-        return true;
-    }
-    void callback(int tag) override {
-        if (tag == kButtonTag) {
-            ++buttonTaps;
-        }
-    }
-
-    int touches = 0;
-    int buttonTaps = 0;
 };
 
 class PackFixture : public GameServicesFixture {

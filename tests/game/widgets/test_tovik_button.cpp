@@ -14,7 +14,7 @@
 #include "game/services/TovikManager.h"
 #include "game/widgets/TovikButton.h"
 #include "game/widgets/TovikDelegator.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

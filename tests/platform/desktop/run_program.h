@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 namespace desktop_test {
@@ -29,30 +31,8 @@ inline std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A fresh folder under the system's temporary folder, removed when the test's object goes.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrine-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    // Writes text to name in the folder; returns the file's path.
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return (path_ / name).string();
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+// The support library's temporary folder, under the name these tests know it by.
+using TempDir = ke::testing::TempFolder;
 
 // program with args; its standard output and error caught in files of scratch. env entries
 // ("NAME=value") are set in the child's environment, in place of any it would inherit.

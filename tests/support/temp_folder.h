@@ -1,21 +1,30 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// A fresh folder under the system's temporary folder, removed with everything in it (even what a
+// test made read-only) when the object goes.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
-
-#include <stdlib.h>
 
 namespace ke::testing {
 
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ke-services-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+    // name starts the folder's name, so a folder left behind says which tests made it.
+    explicit TempFolder(std::string_view name = "kestrine-test") {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data())) {
+            path_ = pattern;
+        }
     }
     ~TempFolder() {
+        if (path_.empty()) {
+            return;
+        }
         std::error_code ignored;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(path_, ignored);
@@ -23,8 +32,8 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
 
     // Writes bytes to name (folders made as needed) and returns its full path.
     std::string write(std::string_view name, std::string_view bytes) const {
@@ -40,7 +49,7 @@ class TempFolder {
     }
 
   private:
-    std::string path_;
+    std::filesystem::path path_;
 };
 
 }  // namespace ke::testing

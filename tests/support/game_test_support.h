@@ -23,14 +23,11 @@
 #include "engine/testing/harness.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GameApplication.h"
+#include "tests/support/temp_folder.h"
 
 class GameServicesFixture {
   public:
-    GameServicesFixture() {
-        char pattern[] = "/tmp/kestrine-game-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        folder_ = made ? made : "/tmp";
-        settingsPath_ = folder_ + "/settings.kvs";
+    GameServicesFixture() : settingsPath_(temp_ / "settings.kvs") {
         ke::SettingsStore::get().open(settingsPath_);
         ke::Audio::install(nullptr);
         audio = ke::RecordingAudio::installed();
@@ -45,8 +42,6 @@ class GameServicesFixture {
         ke::JavaBridge::get().setObserver(nullptr);
         ke::SettingsStore::get().close();
         ke::Audio::install(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     GameServicesFixture(const GameServicesFixture&) = delete;
@@ -61,7 +56,7 @@ class GameServicesFixture {
         ke::SettingsStore::get().open(settingsPath_);
     }
 
-    const std::string& folder() const { return folder_; }
+    std::string folder() const { return temp_.path().string(); }
     const std::string& settingsPath() const { return settingsPath_; }
     std::vector<std::string> audioCalls() const { return audio->describeCalls(); }
 
@@ -99,7 +94,7 @@ class GameServicesFixture {
     std::vector<std::string> hostSignatures;  // the JNI signature of each request in host
 
   private:
-    std::string folder_;
+    ke::testing::TempFolder temp_{"kestrine-game"};
     std::string settingsPath_;
 };
 
@@ -179,9 +174,15 @@ struct FrameShape {
     ke::Size frame;
 };
 inline constexpr FrameShape kFrameShapes[] = {
-    {"4:3", {1024, 768}},           {"16:9", {1920, 1080}},         {"19.5:9", {2340, 1080}},
-    {"20:9", {2400, 1080}},         {"2532x1170", {2532, 1170}},    {"portrait 3:4", {768, 1024}},
-    {"portrait 9:16", {1080, 1920}}, {"portrait 9:19.5", {1080, 2340}}, {"portrait 9:20", {1080, 2400}},
+    {"4:3", {1024, 768}},
+    {"16:9", {1920, 1080}},
+    {"19.5:9", {2340, 1080}},
+    {"20:9", {2400, 1080}},
+    {"2532x1170", {2532, 1170}},
+    {"portrait 3:4", {768, 1024}},
+    {"portrait 9:16", {1080, 1920}},
+    {"portrait 9:19.5", {1080, 2340}},
+    {"portrait 9:20", {1080, 2400}},
 };
 
 // Fits the design to the frame as the game's application does at launch; the visible size it gives.
@@ -227,6 +228,17 @@ inline int framesUntil(ke::testing::Harness& harness, const std::function<bool()
         harness.frames(1);
     }
     return -1;
+}
+
+// Steps frames until the running mini game of type Game has sat through its countdown (the
+// countdown layer is gone); the game, or null when that took more than 5 s.
+template <class Game>
+Game* sitThroughCountdown(ke::testing::Harness& harness) {
+    const auto played = [] {
+        const Game* game = screen<Game>();
+        return game && !game->getChildByTag(Game::kCountdownTag);
+    };
+    return framesUntil(harness, played, 300) >= 0 ? screen<Game>() : nullptr;
 }
 
 }  // namespace gametest

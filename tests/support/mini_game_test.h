@@ -19,7 +19,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/sprite_sheet.h"
 #include "engine/ui/text.h"
-#include "tests/game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 
 template <class Game>
 class MiniGameTest : public ::testing::Test, public GameServicesFixture {
@@ -60,9 +60,7 @@ class MiniGameTest : public ::testing::Test, public GameServicesFixture {
     }
 
     // Steps frames until the countdown has reported; false when it did not within 5 s.
-    bool finishCountdown() {
-        return framesUntil([] { return game() && !game()->getChildByTag(Game::kCountdownTag); }, 300) >= 0;
-    }
+    bool finishCountdown() { return gametest::sitThroughCountdown<Game>(harness) != nullptr; }
 
     static Game* game() { return gametest::screen<Game>(); }
 

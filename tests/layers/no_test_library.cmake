@@ -1,0 +1,12 @@
+# Fails when the link command in LINK names a test library.
+if(NOT EXISTS ${LINK})
+  message(FATAL_ERROR "${LINK}: no link command to read (a generator other than Makefiles?)")
+endif()
+file(READ ${LINK} command)
+if(NOT command MATCHES "kestrine")
+  message(FATAL_ERROR "${LINK} does not link kestrine")
+endif()
+string(REGEX MATCHALL "[^ ]*(gtest|gmock|benchmark|ke_test_support)[^ ]*" found "${command}")
+if(found)
+  message(FATAL_ERROR "kestrine links test libraries: ${found}")
+endif()
