@@ -154,6 +154,8 @@ void playScript(const desktop::Options& options) {
     config.host = PageHost::link();
     addSets(config, options, &*parsed.script);
     desktop::Transcript transcript(stdout);
+    // The harness's virtual clock, made first: it hands the session a fresh engine and goes after it.
+    ke::testing::Harness harness;
     std::unique_ptr<desktop::Session> session = std::make_unique<desktop::Session>(config, transcript);
     if (!session->launch()) {
         finishScript(1, "the game did not start");
@@ -165,7 +167,7 @@ void playScript(const desktop::Options& options) {
         finishScript(1, "cannot make a frame for screenshots: " + fault);
         return;
     }
-    desktop::ScriptPlayer player(session->harness(), transcript, camera.get(), options.shots);
+    desktop::ScriptPlayer player(harness, transcript, camera.get(), options.shots);
     const desktop::PlayOutcome outcome = player.play(*parsed.script);
     std::fflush(stdout);
     camera.reset();
@@ -180,7 +182,6 @@ class PageGame {
     // games faster, each frame still one frame interval of the game's time).
     explicit PageGame(int speed) : speed_(speed) {}
 
-    ke::testing::Harness& harness() { return session_->harness(); }
     double elapsed() const { return session_->elapsed(); }
 
     bool start(const desktop::Options& options) {
@@ -370,7 +371,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kestrine_where(const char* selector,
     if (!web::gGame || !selector) {
         return answer.c_str();
     }
-    ke::Node* node = web::gGame->harness().find(selector);
+    ke::Node* node = ke::testing::Harness::find(selector);
     bool hidden = false;
     if (item >= 0) {
         auto* list = dynamic_cast<ke::ListView*>(node);
