@@ -59,6 +59,8 @@ constexpr const char* kSoundEnemyShot4 = "sound/sound07.wav";
 constexpr const char* kSoundEnemyGrenade = "sound/sound11.wav";
 constexpr const char* kSoundHurt = "sound/sound23.wav";
 
+// Found by it in a script: a drag from the crosshair to the enemy brings the enemy under it.
+constexpr const char* kNameCrosshair = "crosshair";
 constexpr const char* kTutorialKey = "Tutorial_MG5";
 constexpr const char* kLeaderboardId = "grp.enemyinscope";
 constexpr const char* kArrowClockKey = "mg5.arrow";
@@ -115,6 +117,7 @@ bool MiniGameFive::init() {
 
     crosshair = ke::Sprite::createWithSpriteFrameName(kFrameCrosshair);
     if (crosshair) {
+        crosshair->setName(kNameCrosshair);
         crosshair->setPosition(screenCentre);
         crosshair->setScale(kCrosshairScale);
         addChild(crosshair, 1);

@@ -8,6 +8,7 @@
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/ui/widgets.h"
 
 namespace desktop {
@@ -36,7 +37,45 @@ bool isWithin(const ke::Node* node, const ke::Node* inner) {
     return false;
 }
 
+// The screen or overlay a node is part of: the nearest layer (or the scene) it lies in, itself
+// included.
+const ke::Node* screenOf(const ke::Node* node) {
+    const ke::Node* at = node;
+    while (at->getParent() && !dynamic_cast<const ke::Layer*>(at)) {
+        at = at->getParent();
+    }
+    return at;
+}
+
+// A listener that takes a touch and wants nothing more of it is a window's guard: it is there only
+// to stop the touch reaching what lies beneath.
+bool isGuard(const ke::TouchListener& listener) {
+    return !listener.onTouchMoved && !listener.onTouchEnded && !listener.onTouchCancelled;
+}
+
 }  // namespace
+
+// Whoever took the press decides. The node itself, a part of it or what it is part of took the tap
+// meant; so did a menu, button or layer of the node's own screen (a switch drawn over the marker
+// it stands on). Anything else (a window's guard, a dimmer, another screen over it) covers it:
+// the description of the first claimant that does, or empty when the tap reached the node.
+std::string ScriptPlayer::coverOf(const ke::Node* target) {
+    std::string takenBy;
+    for (const ke::TouchListener* claimant : ke::Director::get().getEventDispatcher().getClaimants(0)) {
+        const ke::Node* owner = claimant->getNode();
+        const bool meant = owner && (isWithin(owner, target) || isWithin(target, owner) ||
+                                     (!isGuard(*claimant) && screenOf(owner) == screenOf(target)));
+        if (meant) {
+            return {};
+        }
+        if (takenBy.empty()) {
+            takenBy = !owner                     ? std::string("a listener above every node")
+                      : owner->getName().empty() ? "a node tagged " + std::to_string(owner->getTag())
+                                                 : "'" + owner->getName() + "'";
+        }
+    }
+    return takenBy;
+}
 
 ScriptPlayer::ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, Camera* camera,
                            std::string shotsDir)
@@ -148,21 +187,7 @@ std::string ScriptPlayer::tapNode(const std::string& selector) {
     const ke::RefPtr<ke::Node> target(node);
     const ke::Vec2 at = ke::testing::Harness::centreOf(node);
     harness_.press(at);
-    // Whoever took the press decides: the node itself, a part of it or the button it belongs to
-    // is the tap meant; anything else (a window or a dimmer over it) took the tap away.
-    std::string takenBy;
-    for (const ke::TouchListener* claimant : ke::Director::get().getEventDispatcher().getClaimants(0)) {
-        const ke::Node* owner = claimant->getNode();
-        if (owner && (isWithin(owner, target.get()) || isWithin(target.get(), owner))) {
-            takenBy.clear();
-            break;
-        }
-        if (takenBy.empty()) {
-            takenBy = !owner                     ? std::string("a listener above every node")
-                      : owner->getName().empty() ? "a node tagged " + std::to_string(owner->getTag())
-                                                 : "'" + owner->getName() + "'";
-        }
-    }
+    const std::string takenBy = coverOf(target.get());
     harness_.frames(1);
     harness_.release(at);
     if (!takenBy.empty()) {

@@ -26,6 +26,9 @@ class ScriptPlayer {
     PlayOutcome play(const Script& script);
     // One command: an empty string when it did what it says, else why not.
     std::string runOne(const Command& command) { return run(command); }
+    // With a finger down (touch 0) on target: who covers it ("'layer_setting'", "a node tagged
+    // 5"), or empty when the press reached the node meant.
+    static std::string coverOf(const ke::Node* target);
 
   private:
     // An empty string when the command did what it says, else why not.

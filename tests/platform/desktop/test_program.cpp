@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -263,7 +266,7 @@ TEST(Program, TheTourPlaysOnEveryFrameShape) {
                                             "--frame-size", size, "--shots", dir / size},
                                            dir);
         EXPECT_EQ(run.status, 0) << size << ": " << run.err;
-        EXPECT_TRUE(std::filesystem::exists(dir / (std::string(size) + "/14-badge-tapped.png"))) << size;
+        EXPECT_TRUE(std::filesystem::exists(dir / (std::string(size) + "/32-badge-tapped.png"))) << size;
     }
 }
 
@@ -280,6 +283,17 @@ TEST(Program, TapNodeFailsWhenAnOverlayTakesTheTap) {
         std::string::npos)
         << run.err;
     EXPECT_EQ(run.out.find("presenting .... [103]"), std::string::npos) << "the chooser never opened";
+}
+
+// The settings' switches stand on markers of their own screen: a tap on a marker reaches the switch
+// drawn over it, and that is the tap meant.
+TEST(Program, TapNodeOnAMarkerReachesTheSwitchOverIt) {
+    TempDir dir;
+    const std::string script = dir.write("switches.ks",
+                                         "wait 15\ntap-node #103\nwait 0.3\ntap-node node_music_menu\n"
+                                         "wait 0.2\nexpect audio stop-music\ntap-node node_sound_menu\n");
+    const ProgramRun run = runKestrine({"--headless", "--no-jvm", "--script", script}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(Program, TheSameSeedPlaysTheSameTourTwice) {
@@ -311,15 +325,35 @@ TEST(Program, TheTourEndsWithTheBadgeOfAPlayerWhoAssembledTheGun) {
     const std::vector<std::string> lines = linesOf(run.out);
     // A second launch after the fresh player's tour, on the clock from 0 again, whose menu holds
     // the badge: its tap opens the portal.
-    const int fresh = find(lines, "/12-menu-again.png");
+    const int fresh = find(lines, "/30-menu-badge.png");
     const int relaunch = find(lines, "0.000 log D/main: kestrine_entry", fresh);
-    const int badge = find(lines, "/13-menu-badge.png", relaunch);
+    const int badge = find(lines, "/31-menu-badge-next-launch.png", relaunch);
     EXPECT_GT(fresh, 0) << run.out;
     EXPECT_GT(relaunch, fresh) << run.out;
     EXPECT_GT(badge, relaunch) << run.out;
     EXPECT_GT(find(lines, "gotoTovikProtal", badge), badge) << run.out;
     EXPECT_EQ(find(lines, "gotoTovikProtal"), find(lines, "gotoTovikProtal", badge)) << run.out;
-    EXPECT_TRUE(std::filesystem::exists(dir / "shots/13-menu-badge.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots/31-menu-badge-next-launch.png"));
+    // The screenshots of both legs are numbered in the order they are taken, 01, 02, ... with no
+    // gap, and no two of them are the same picture.
+    std::vector<std::string> shots;
+    for (const std::string& line : lines) {
+        const size_t at = line.find("shot " + (dir / "shots") + "/");
+        if (at != std::string::npos) {
+            shots.push_back(line.substr(at + 6 + (dir / "shots").size()));
+        }
+    }
+    ASSERT_GT(shots.size(), 20u);
+    std::set<std::string> pictures;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(shots[i]);
+        char number[24];
+        std::snprintf(number, sizeof number, "%02zu-", i + 1);
+        EXPECT_EQ(shots[i].rfind(number, 0), 0u);
+        std::ifstream in(dir / ("shots/" + shots[i]), std::ios::binary);
+        EXPECT_TRUE(pictures.insert(std::string(std::istreambuf_iterator<char>(in), {})).second)
+            << "the same picture as an earlier shot";
+    }
     // Both legs' screenshots on one sheet beside them: four cells of 400 points to a row.
     EXPECT_NE(run.err.find("contact sheet of every screen in " + (dir / "shots/contact-sheet.png")),
               std::string::npos)
