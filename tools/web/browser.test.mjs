@@ -125,7 +125,8 @@ describe('a script in the page', () => {
       const frame = `${width}x${height}`;
       const web = await playInPage(`?script=tour.ks&seed=7&frame-size=${frame}`, { width, height });
       const desktop = playOnDesktop(['--script', tour, '--seed', '7', '--frame-size', frame]);
-      for (const shot of ['shots/03-menu.png', 'shots/06-chooser.png', 'shots/11d-training-board.png']) {
+      for (const screen of ['menu', 'chooser', 'training-board']) {
+        const shot = shotOf(desktop.shots, screen);
         assert.ok(web.shots[shot] && desktop.shots[shot], `${shot} taken in both`);
         const off = await shareOff(web.shots[shot], desktop.shots[shot]);
         assert.ok(off <= kShareOff, `${shot}: ${(off * 100).toFixed(2)}% of the pixels differ`);
@@ -147,6 +148,13 @@ describe('a script in the page', () => {
 
 // --- real touches: the page's own touch events, as a phone sends them
 
+// The tour's shot of a screen ("menu": "shots/03-menu.png"), as the tour numbers it.
+function shotOf(shots, screen) {
+  const path = Object.keys(shots).sort().find((p) => p.endsWith(`-${screen}.png`));
+  assert.ok(path, `the tour has a shot of the ${screen}`);
+  return path;
+}
+
 // The desktop runner's tour shots on a frame shape, taken once.
 const desktopShots = new Map();
 function desktopShot(width, height, shot) {
@@ -154,7 +162,8 @@ function desktopShot(width, height, shot) {
   if (!desktopShots.has(frame)) {
     desktopShots.set(frame, playOnDesktop(['--script', tour, '--seed', '7', '--frame-size', frame]).shots);
   }
-  return desktopShots.get(frame)[`shots/${shot}.png`];
+  const shots = desktopShots.get(frame);
+  return shots[shotOf(shots, shot)];
 }
 
 // What the page shows now (the canvas, drawn with WebGL) against the desktop's shot of the same
@@ -188,11 +197,11 @@ describe('real touches in the page', () => {
       const fingers = await Fingers.on(page);
       let mark = await waitForLine(page, seen, 'presenting .... [101]');
       await waitGame(page, 3);
-      await looksAsOnTheDesktop(page, '03-menu');
+      await looksAsOnTheDesktop(page, 'menu');
       await fingers.tapNode('#102');
       mark = await waitForLine(page, seen, 'presenting .... [103]', mark);
       await waitGame(page, 2);
-      await looksAsOnTheDesktop(page, '06-chooser');
+      await looksAsOnTheDesktop(page, 'chooser');
       assert.deepEqual(seen.errors, []);
       await context.close();
     });
@@ -208,7 +217,7 @@ describe('real touches in the page', () => {
     assert.equal(await page.evaluate(() => Module.SDL2?.audioContext?.state), 'suspended',
       'no sound before the first touch');
     await waitGame(page, 3);
-    await looksAsOnTheDesktop(page, '03-menu');
+    await looksAsOnTheDesktop(page, 'menu');
 
     // The workbench: a part dragged from its place onto its outline is put in place.
     await where(page, 'node_start/#101');
@@ -233,7 +242,7 @@ describe('real touches in the page', () => {
     await fingers.tapNode('#102');
     mark = await waitForLine(page, seen, 'presenting .... [103]', mark);
     await waitGame(page, 2);
-    await looksAsOnTheDesktop(page, '06-chooser');
+    await looksAsOnTheDesktop(page, 'chooser');
 
     // Each mini game: its tutorial, its countdown, a few shots, the board, home to the chooser.
     const games = [
