@@ -13,6 +13,7 @@
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "platform/sdl/picture_file.h"
 
 namespace sdl {
 namespace {
@@ -275,10 +276,11 @@ const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
         if (!path.empty()) {
             ++decodes_;
         }
+        std::string fault;
         if (path.empty()) {
             ke::log("picture '%s': file not found; not drawn", name.c_str());
-        } else if (SDL_Surface* decoded = IMG_Load(path.c_str()); !decoded) {
-            ke::log("%s: cannot decode the picture (%s); not drawn", path.c_str(), IMG_GetError());
+        } else if (SDL_Surface* decoded = loadPictureFile(path, &fault); !decoded) {
+            ke::log("%s: cannot decode the picture (%s); not drawn", path.c_str(), fault.c_str());
         } else {
             makeTexture(decoded, texture);
             SDL_FreeSurface(decoded);

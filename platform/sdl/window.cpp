@@ -1,11 +1,34 @@
 #include "platform/sdl/window.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 
 namespace sdl {
+namespace {
+
+// Keeps every library loaded now (the GL driver the renderer just brought in, above all) loaded
+// until the process ends. Closing the window and quitting SDL would unload the driver, and the
+// memory it still points to from its own globals would then look lost to a leak check at exit,
+// which cannot even name the library any more. A library loaded again with RTLD_NOLOAD only takes
+// the RTLD_NODELETE mark; nothing new is loaded.
+void keepLoadedLibrariesToTheEnd() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/') {
+                // The handle is the library's own: it stays open with it, by design.
+                ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 WindowView* WindowView::create(const std::string& title, const ke::Size& size) {
     SDL_Window* window =
@@ -23,6 +46,7 @@ WindowView* WindowView::create(const std::string& title, const ke::Size& size) {
         SDL_DestroyWindow(window);
         return nullptr;
     }
+    keepLoadedLibrariesToTheEnd();
     auto* view = new WindowView();
     view->window_ = window;
     view->renderer_ = renderer;

@@ -278,4 +278,26 @@ TEST_F(HitsTest, EnemiesComeFromTheWholeSpawnStrip) {
     EXPECT_FLOAT_EQ(right, middle + 80);
 }
 
+// The head-shot banner follows the visible screen: in the middle, 200 points up from the bottom.
+TEST_F(HitsTest, TheHeadShotBannerStandsMidScreenOnEveryShape) {
+    for (const gametest::FrameShape& shape : gametest::kFrameShapes) {
+        SCOPED_TRACE(shape.name);
+        const ke::Size visible = gametest::fitFrame(shape);
+        MiniGameFour* game = play();
+        ASSERT_NE(game, nullptr);
+        MiniGameFourEnemy* enemy = stillEnemy({visible.width / 2, visible.height / 2 - 30});
+        ASSERT_NE(enemy, nullptr);
+        ASSERT_TRUE(shootAt(headOf(enemy)));
+        const ke::SpriteFrame* frame =
+            ke::SpriteFrameCache::get().getSpriteFrameByName("minigames/_head_shot.png");
+        const ke::Sprite* banner = nullptr;
+        for (ke::Node* child : game->getChildren()) {
+            auto* sprite = dynamic_cast<ke::Sprite*>(child);
+            banner = sprite && frame && sprite->getSpriteFrame() == frame ? sprite : banner;
+        }
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(gametest::onScreen(banner), ke::Vec2(visible.width / 2, 200));
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,10 +37,14 @@ class HostageRescueTest : public MiniGameTest<MiniGameOne> {
 
     HostageRescueTest() : MiniGameTest(kTutorialKey) {}
 
-    // Landscape screens the game lays itself out on: the design's shape, a wider and a narrower one.
+    // Screens the game lays itself out on: every shape the game tests use, and a landscape one
+    // narrower than the design's.
     using ScreenShape = gametest::FrameShape;
-    static constexpr ScreenShape kScreenShapes[] = {
-        {"4:3", {1024, 768}}, {"16:9", {1920, 1080}}, {"5:4", {1280, 1024}}};
+    static std::vector<ScreenShape> screenShapes() {
+        std::vector<ScreenShape> shapes(std::begin(gametest::kFrameShapes), std::end(gametest::kFrameShapes));
+        shapes.push_back({"5:4", {1280, 1024}});
+        return shapes;
+    }
 
     // Plays the game on a screen of that shape, fitted as the application fits it.
     MiniGameOne* playOn(const ScreenShape& shape) {

@@ -14,10 +14,7 @@ namespace {
 using LayoutTest = HostageRescueTest;
 
 TEST_F(LayoutTest, PanelsKeepToTheVisibleScreensEdgesAndTheLifeRowToItsTopLeftCorner) {
-    // Every shape the game tests use, and the fixture's narrower landscape one.
-    std::vector<ScreenShape> shapes(std::begin(gametest::kFrameShapes), std::end(gametest::kFrameShapes));
-    shapes.insert(shapes.end(), std::begin(kScreenShapes), std::end(kScreenShapes));
-    for (const ScreenShape& shape : shapes) {
+    for (const ScreenShape& shape : screenShapes()) {
         SCOPED_TRACE(shape.name);
         MiniGameOne* game = playOn(shape);
         ASSERT_NE(game, nullptr);

@@ -65,7 +65,7 @@ TEST_F(TargetsTest, BatchesStartWithAnEnemyAndEachLaterTargetIsLessLikelyOne) {
 }
 
 TEST_F(TargetsTest, TargetsAppearInTheMiddleOfTheVisibleScreenAndApartFromOneAnother) {
-    for (const ScreenShape& shape : kScreenShapes) {
+    for (const ScreenShape& shape : screenShapes()) {
         SCOPED_TRACE(shape.name);
         MiniGameOne* game = playOn(shape);
         ASSERT_NE(game, nullptr);

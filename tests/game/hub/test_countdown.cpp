@@ -114,6 +114,19 @@ class CountdownFrom : public MiniGameCountingLayer {
     int from = 3;
 };
 
+TEST_F(CountdownTest, TheNumberStandsInTheMiddleOfEveryShape) {
+    owner->removeOnReport = false;
+    for (const gametest::FrameShape& shape : gametest::kFrameShapes) {
+        SCOPED_TRACE(shape.name);
+        const ke::Size visible = gametest::fitFrame(shape);
+        MiniGameCountingLayer* layer = addCountdown(103, owner);
+        ASSERT_FALSE(layer->getChildren().empty());
+        EXPECT_EQ(gametest::onScreen(layer->getChildren()[0]),
+                  ke::Vec2(visible.width / 2, visible.height / 2));
+        owner->removeChild(layer);
+    }
+}
+
 TEST_F(CountdownTest, StartingFromAnyNumberCountsDownToOneAndReportsASecondPerNumberLater) {
     const struct {
         int from;

@@ -32,6 +32,12 @@ TEST_F(FrameShapesTest, TheChoosersRootIsCentredAndItsTopPanelSpansTheTopOfTheSc
         ke::Node* panel = root->getChildByName("sprite_panel_top");
         ASSERT_NE(panel, nullptr);
         expectNear(gametest::onScreen(panel), {visible.width / 2, visible.height});
+        // The back button's top-left corner keeps 20 points from the left and 30 from the top.
+        const ke::Node* back = chooser->getChildByTag(101);
+        ASSERT_NE(back, nullptr);
+        const ke::Rect box = back->getBoundingBox();
+        EXPECT_NEAR(box.getMinX(), 20, 1e-2);
+        EXPECT_NEAR(box.getMaxY(), visible.height - 30, 1e-2);
     }
 }
 

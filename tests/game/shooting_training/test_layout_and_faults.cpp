@@ -85,6 +85,21 @@ std::string withoutTargets(const std::string& scene, const std::string& pattern)
                               std::regex("\\s*<sprite name=\"target_(" + pattern + ")\"[^]*?</sprite>"), "");
 }
 
+TEST_F(LayoutTest, TheReloadPromptStandsHighInTheMiddleOfEveryShape) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        SCOPED_TRACE(shape.name);
+        MiniGameTwo* game = playOn(shape);
+        ASSERT_NE(game, nullptr);
+        for (int shot = 0; shot < 11; ++shot) {  // the eleventh finds the magazine empty
+            shoot(emptySpot());
+        }
+        const std::vector<ke::Sprite*> prompts = spritesShowing(game, kPromptFrame);
+        ASSERT_EQ(prompts.size(), 1u);
+        const ke::Size visible = ke::Director::get().getVisibleSize();
+        EXPECT_EQ(gametest::onScreen(prompts.front()), ke::Vec2(visible.width / 2, visible.height * 5 / 6));
+    }
+}
+
 TEST_F(FaultsTest, ARangeWithoutATargetPlaysWithTheOthersAndNamesTheMissingOneOnce) {
     const std::string scene = shippedText("minigames/minigame2.csb");
     const std::string changed = withoutTargets(scene, "3");

@@ -194,4 +194,22 @@ TEST_F(ShootingTest, EveryShotInTheScopeClosesItHalfASecondLater) {
     EXPECT_NEAR(scope->getPositionY(), game()->getScreenCentre().y, 1e-3);
 }
 
+TEST_F(ShootingTest, TheHeadShotBannerStandsInTheMiddleOfEveryShape) {
+    for (const gametest::FrameShape& shape : gametest::kFrameShapes) {
+        SCOPED_TRACE(shape.name);
+        ASSERT_NE(playOn(shape), nullptr);
+        const ke::Size visible = ke::Director::get().getVisibleSize();
+        shootAt(0.5f, 0.8f);
+        ASSERT_EQ(game()->getHeadShots(), 1);
+        const ke::SpriteFrame* frame = ke::SpriteFrameCache::get().getSpriteFrameByName(kBannerFrame);
+        const ke::Sprite* banner = nullptr;
+        for (ke::Node* child : game()->getChildren()) {
+            auto* sprite = dynamic_cast<ke::Sprite*>(child);
+            banner = sprite && frame && sprite->getSpriteFrame() == frame ? sprite : banner;
+        }
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(gametest::onScreen(banner), ke::Vec2(visible.width / 2, visible.height / 2));
+    }
+}
+
 }  // namespace

@@ -484,5 +484,21 @@ TEST(Program, PlaysInAWindowUnderXvfb) {
     EXPECT_GT(window.colours, 1u);
 }
 
+// With the renderer SDL picks itself (Mesa's software GL under Xvfb), a clean window run ends 0:
+// on the sanitizer build the leak check at exit still finds the GL driver's memory held by the
+// driver, which stays loaded, instead of lost with a library that has gone.
+TEST(Program, AWindowDrawnWithGlEndsCleanly) {
+    if (runCommand({"sh", "-c", "command -v xvfb-run"}, TempDir()).status != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    TempDir dir;
+    const ProgramRun run = runCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KE_KESTRINE,
+                                       "--window", "--no-jvm", "--seed", "1", "--seconds", "2"},
+                                      dir, {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=", "LSAN_OPTIONS="});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("0.000 log D/main: kestrine_entry"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace desktop

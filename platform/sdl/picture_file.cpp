@@ -1,0 +1,138 @@
+#include "platform/sdl/picture_file.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "engine/base/files.h"
+
+#ifdef KE_HAVE_LIBJPEG
+#include <csetjmp>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+// After jpeglib.h: the decoder's message codes.
+#include <jerror.h>
+#endif
+
+namespace sdl {
+namespace {
+
+#ifdef KE_HAVE_LIBJPEG
+
+bool isJpeg(std::string_view bytes) {
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
+// The decoder's fault handling: an error leaves through escape; a warning is counted and the
+// first one kept, since it is the one that says where the damage starts.
+struct StrictErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf escape;
+    int warnings = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void onError(j_common_ptr decoder) {
+    auto* errors = reinterpret_cast<StrictErrors*>(decoder->err);
+    (*decoder->err->format_message)(decoder, errors->message);
+    std::longjmp(errors->escape, 1);
+}
+
+void onMessage(j_common_ptr decoder, int level) {
+    if (level >= 0) {
+        return;  // trace messages
+    }
+    auto* errors = reinterpret_cast<StrictErrors*>(decoder->err);
+    if (errors->warnings++ == 0) {
+        (*decoder->err->format_message)(decoder, errors->message);
+    }
+}
+
+enum class JpegResult { kDecoded, kDamaged, kNotForUs };
+
+// Decodes a JPEG to 32-bit pixels with alpha 255. kNotForUs: a colour model the decoder cannot
+// turn into RGB here (CMYK), left to the picture library.
+JpegResult decodeJpeg(const std::string& bytes, SDL_Surface** out, std::string* fault) {
+    jpeg_decompress_struct decoder{};
+    StrictErrors errors;
+    decoder.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = onError;
+    errors.manager.emit_message = onMessage;
+    // Written after setjmp and read after the jump back: kept out of registers.
+    SDL_Surface* volatile surface = nullptr;
+    if (setjmp(errors.escape) != 0) {
+        const bool conversion = errors.manager.msg_code == JERR_CONVERSION_NOTIMPL;
+        jpeg_destroy_decompress(&decoder);
+        SDL_FreeSurface(surface);
+        if (conversion) {
+            return JpegResult::kNotForUs;
+        }
+        *fault = std::string("damaged JPEG: ") + errors.message;
+        return JpegResult::kDamaged;
+    }
+    jpeg_create_decompress(&decoder);
+    jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&decoder, TRUE);
+    // ARGB8888's bytes as they lie in memory.
+    decoder.out_color_space = SDL_BYTEORDER == SDL_LIL_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(&decoder);
+    surface =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(decoder.output_width),
+                                       static_cast<int>(decoder.output_height), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        *fault = SDL_GetError();
+        jpeg_destroy_decompress(&decoder);
+        return JpegResult::kDamaged;
+    }
+    while (decoder.output_scanline < decoder.output_height) {
+        JSAMPROW row = static_cast<JSAMPROW>(surface->pixels) +
+                       static_cast<size_t>(decoder.output_scanline) * static_cast<size_t>(surface->pitch);
+        jpeg_read_scanlines(&decoder, &row, 1);
+    }
+    jpeg_finish_decompress(&decoder);
+    jpeg_destroy_decompress(&decoder);
+    if (errors.warnings > 0) {
+        *fault = std::string("damaged JPEG: ") + errors.message;
+        SDL_FreeSurface(surface);
+        return JpegResult::kDamaged;
+    }
+    *out = surface;
+    return JpegResult::kDecoded;
+}
+
+#endif
+
+}  // namespace
+
+SDL_Surface* loadPictureFile(const std::string& path, std::string* fault) {
+    std::string bytes;
+    if (const int error = ke::readWholeFile(path, bytes); error != 0) {
+        *fault = std::strerror(error);
+        return nullptr;
+    }
+#ifdef KE_HAVE_LIBJPEG
+    if (isJpeg(bytes)) {
+        SDL_Surface* decoded = nullptr;
+        switch (decodeJpeg(bytes, &decoded, fault)) {
+            case JpegResult::kDecoded:
+                return decoded;
+            case JpegResult::kDamaged:
+                return nullptr;
+            case JpegResult::kNotForUs:
+                break;
+        }
+    }
+#endif
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* decoded = source ? IMG_Load_RW(source, 1) : nullptr;
+    if (!decoded) {
+        *fault = IMG_GetError();
+    }
+    return decoded;
+}
+
+}  // namespace sdl
