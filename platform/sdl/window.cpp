@@ -1,7 +1,9 @@
 #include "platform/sdl/window.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 
@@ -15,8 +17,9 @@ namespace {
 // until the process ends. Closing the window and quitting SDL would unload the driver, and the
 // memory it still points to from its own globals would then look lost to a leak check at exit,
 // which cannot even name the library any more. A library loaded again with RTLD_NOLOAD only takes
-// the RTLD_NODELETE mark; nothing new is loaded.
+// the RTLD_NODELETE mark; nothing new is loaded. A browser page loads no libraries.
 void keepLoadedLibrariesToTheEnd() {
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && info->dlpi_name[0] == '/') {
@@ -26,6 +29,7 @@ void keepLoadedLibrariesToTheEnd() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 }  // namespace
