@@ -30,7 +30,7 @@ MiniGameFour* runningGame() {
 // A game in play: the tutorial already skipped, the countdown sat through.
 MiniGameFour* startPlaying(ke::testing::Harness& harness) {
     TovikManager::getInstance()->setBoolForKey("Tutorial_MG4", true);
-    GamePresenter::getInstance()->switchScene(107);
+    GamePresenter::getInstance()->switchScene(SceneId::kMiniGameFour);
     harness.frames(1);
     for (int frame = 0; frame < 300; ++frame) {
         MiniGameFour* game = runningGame();
@@ -60,7 +60,7 @@ void BM_OpenDefence(benchmark::State& state) {
     ke::testing::Harness harness;
     ke::loadSpriteSheet("UIPlist.plist");
     for (auto _ : state) {
-        GamePresenter::getInstance()->switchScene(107);
+        GamePresenter::getInstance()->switchScene(SceneId::kMiniGameFour);
         harness.frames(1);  // the old game is released at the end of the frame
     }
     if (!runningGame()) {

@@ -21,7 +21,7 @@ using bench::Quiet;
 
 // A game in play: the tutorial already skipped, the countdown sat through.
 MiniGameOne* startPlaying(ke::testing::Harness& harness) {
-    return bench::startPlaying<MiniGameOne>(harness, "Tutorial_MG1", kMiniGameOne);
+    return bench::startPlaying<MiniGameOne>(harness, "Tutorial_MG1", SceneId::kMiniGameOne);
 }
 
 // The centre of the newest enemy, where a tap hits it.
@@ -36,7 +36,7 @@ bool aimAtEnemy(const MiniGameOne* game, ke::Vec2* at) {
 }
 
 void BM_OpenHostageRescue(benchmark::State& state) {
-    bench::openGameRepeatedly<MiniGameOne>(state, kMiniGameOne);
+    bench::openGameRepeatedly<MiniGameOne>(state, SceneId::kMiniGameOne);
 }
 BENCHMARK(BM_OpenHostageRescue)->Unit(benchmark::kMicrosecond);
 

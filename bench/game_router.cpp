@@ -21,10 +21,10 @@ using bench::Quiet;
 void BM_SwitchToAFreshMainMenu(benchmark::State& state) {
     Quiet quiet;
     ke::testing::Harness harness;
-    GamePresenter::getInstance()->switchScene(101);
+    GamePresenter::getInstance()->switchScene(SceneId::kMainMenu);
     harness.frames(1);
     for (auto _ : state) {
-        GamePresenter::getInstance()->switchScene(203);
+        GamePresenter::getInstance()->switchScene(SceneId::kMainMenuFromSettings);
         harness.frames(1);  // the old menu is released at the end of the frame
     }
     const ke::Scene* running = ke::Director::get().getRunningScene();

@@ -21,7 +21,7 @@ using bench::Quiet;
 
 // A game in play: the tutorial already skipped, the countdown sat through.
 MiniGameTwo* startPlaying(ke::testing::Harness& harness) {
-    return bench::startPlaying<MiniGameTwo>(harness, "Tutorial_MG2", kMiniGameTwo);
+    return bench::startPlaying<MiniGameTwo>(harness, "Tutorial_MG2", SceneId::kMiniGameTwo);
 }
 
 // A touch, as the player's finger gives it: down and up at one point.
@@ -47,7 +47,7 @@ bool aimAtOldest(const MiniGameTwo* game, ke::Vec2* at) {
 }
 
 void BM_OpenShootingTraining(benchmark::State& state) {
-    bench::openGameRepeatedly<MiniGameTwo>(state, kMiniGameTwo);
+    bench::openGameRepeatedly<MiniGameTwo>(state, SceneId::kMiniGameTwo);
 }
 BENCHMARK(BM_OpenShootingTraining)->Unit(benchmark::kMicrosecond);
 

@@ -19,7 +19,7 @@ using bench::Quiet;
 
 // A game in play with the scope on.
 MiniGameFive* startPlaying(ke::testing::Harness& harness) {
-    MiniGameFive* game = bench::startPlaying<MiniGameFive>(harness, "Tutorial_MG5", kMiniGameFive);
+    MiniGameFive* game = bench::startPlaying<MiniGameFive>(harness, "Tutorial_MG5", SceneId::kMiniGameFive);
     if (game) {
         game->aimBtnCall(nullptr);
     }
@@ -39,7 +39,7 @@ bool arrowShowing(const MiniGameFive* game) {
 }
 
 void BM_OpenSniperGame(benchmark::State& state) {
-    bench::openGameRepeatedly<MiniGameFive>(state, kMiniGameFive);
+    bench::openGameRepeatedly<MiniGameFive>(state, SceneId::kMiniGameFive);
 }
 BENCHMARK(BM_OpenSniperGame)->Unit(benchmark::kMicrosecond);
 

@@ -18,7 +18,7 @@ namespace bench {
 // The game of scene id sceneId in play, opened as the chooser opens it; null when its countdown
 // did not end within 5 s.
 template <class Game>
-Game* startPlaying(ke::testing::Harness& harness, const char* tutorialKey, int sceneId) {
+Game* startPlaying(ke::testing::Harness& harness, const char* tutorialKey, SceneId sceneId) {
     TovikManager::getInstance()->setBoolForKey(tutorialKey, true);
     GamePresenter::getInstance()->switchScene(sceneId);
     harness.frames(1);
@@ -28,7 +28,7 @@ Game* startPlaying(ke::testing::Harness& harness, const char* tutorialKey, int s
 // Each iteration asks the router for the game afresh; the old one is released at the end of the
 // frame, as when the player comes back to it from the chooser.
 template <class Game>
-void openGameRepeatedly(benchmark::State& state, int sceneId) {
+void openGameRepeatedly(benchmark::State& state, SceneId sceneId) {
     Quiet quiet;
     ke::testing::Harness harness;
     ke::loadSpriteSheet("UIPlist.plist");

@@ -42,10 +42,7 @@ View* View::createWindowed(const std::string& title, const Rect& rect, float zoo
 }
 
 View* View::create(const Size& frameSize) {
-    auto* view = new View();
-    view->frameSize_ = frameSize;
-    view->autorelease();
-    return view;
+    return makeAutoreleased<View>(frameSize);
 }
 
 }  // namespace ke

@@ -47,6 +47,14 @@ class View : public Ref {
 
   protected:
     View() = default;
+    bool init(const Size& frameSize) {
+        frameSize_ = frameSize;
+        return true;
+    }
+    // Born only through makeAutoreleased.
+    template <typename T, typename... Args>
+    friend T* makeAutoreleased(Args&&... args);
+
     std::string title_;
     Size frameSize_;
     float zoom_ = 1.0f;

@@ -12,9 +12,7 @@
 namespace ke {
 
 TouchListener* TouchListener::create() {
-    auto* listener = new TouchListener();
-    listener->autorelease();
-    return listener;
+    return makeAutoreleased<TouchListener>();
 }
 
 TouchSubscription::TouchSubscription(Node* node, TouchHandlers handlers, bool swallows) {

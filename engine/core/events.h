@@ -53,6 +53,11 @@ class TouchListener : public Ref {
   private:
     friend class EventDispatcher;
     TouchListener() = default;
+    bool init() { return true; }
+    // Born only through makeAutoreleased.
+    template <typename T, typename... Args>
+    friend T* makeAutoreleased(Args&&... args);
+
     bool swallow_ = false;
     bool enabled_ = true;
     bool removed_ = false;

@@ -320,10 +320,7 @@ void Node::operator delete(void* p, size_t bytes) {
 Node::Node() = default;
 
 Node* Node::create() {
-    auto* node = new Node();
-    node->init();
-    node->autorelease();
-    return node;
+    return makeAutoreleased<Node>();
 }
 
 Node::~Node() {

@@ -170,6 +170,9 @@ class Node : public Ref {
 
   protected:
     Node();
+    // Born only through makeAutoreleased.
+    template <typename T, typename... Args>
+    friend T* makeAutoreleased(Args&&... args);
     void sortChildrenIfNeeded() const;
     // The opacity this node hands its children: its displayed opacity, or its parent's when it
     // does not cascade.

@@ -131,13 +131,7 @@ bool readPictureSize(const std::string& name, const std::string& path, Size* siz
 
 SpriteFrame* SpriteFrame::create(const std::string& picture, const Rect& rect, bool rotated,
                                  const Vec2& offset, const Size& originalSize) {
-    auto* frame = new SpriteFrame();
-    if (!frame->init(picture, rect, rotated, offset, originalSize)) {
-        delete frame;
-        return nullptr;
-    }
-    frame->autorelease();
-    return frame;
+    return makeAutoreleased<SpriteFrame>(picture, rect, rotated, offset, originalSize);
 }
 
 bool SpriteFrame::init(const std::string& picture, const Rect& rect, bool rotated, const Vec2& offset,
@@ -338,13 +332,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world, uint8_t opac
 // --- Animation
 
 Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float delayPerUnit, int loops) {
-    auto* animation = new Animation();
-    if (!animation->init(frames, delayPerUnit, loops)) {
-        delete animation;
-        return nullptr;
-    }
-    animation->autorelease();
-    return animation;
+    return makeAutoreleased<Animation>(frames, delayPerUnit, loops);
 }
 
 Animation* Animation::createWithFrameNames(const std::vector<std::string>& frameNames, float delayPerUnit,

@@ -203,7 +203,7 @@ void AssembleScene::openWindow(const char* file, int tag) {
 
 void AssembleScene::callback(int tag) {
     if (tag == kBackTag) {
-        GamePresenter::getInstance()->switchScene(kMainMenuFromAssembly);
+        GamePresenter::getInstance()->switchScene(SceneId::kMainMenuFromAssembly);
     }
 }
 
@@ -226,7 +226,7 @@ void AssembleScene::callback(int windowTag, int buttonTag) {
             manager->openAppStore();
             return;
         case kBattleWindowTag:
-            GamePresenter::getInstance()->switchScene(kChooserFromAssembly);
+            GamePresenter::getInstance()->switchScene(SceneId::kChooserFromAssembly);
             manager->showInsertAd();
             return;
         default:

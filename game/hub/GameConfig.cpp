@@ -8,12 +8,12 @@ namespace {
 // There is no game of type 3.
 constexpr struct {
     int32_t type;
-    int sceneId;
+    SceneId scene;
 } kGameScenes[] = {
-    {1, kMiniGameOne},   // hostage rescue
-    {2, kMiniGameTwo},   // shooting training
-    {4, kMiniGameFour},  // mini game four
-    {5, kMiniGameFive},  // mini game five
+    {1, SceneId::kMiniGameOne},   // hostage rescue
+    {2, SceneId::kMiniGameTwo},   // shooting training
+    {4, SceneId::kMiniGameFour},  // mini game four
+    {5, SceneId::kMiniGameFive},  // mini game five
 };
 
 }  // namespace
@@ -21,7 +21,7 @@ constexpr struct {
 int GameConfig::sceneIdForType(int32_t type) {
     for (const auto& game : kGameScenes) {
         if (game.type == type) {
-            return game.sceneId;
+            return sceneNumber(game.scene);
         }
     }
     return kNoScene;

@@ -76,7 +76,7 @@ void answerReport(ke::Node* game, int tag, const OverlayTags& tags,
         removeLayer(game, tags.countdown);
         startGame();
     } else if (tag == ScoreBoardLayer::kHomeTag) {
-        GamePresenter::getInstance()->switchScene(kChooser);
+        GamePresenter::getInstance()->switchScene(SceneId::kChooser);
     } else if (tag == ScoreBoardLayer::kRestartTag) {
         removeLayer(game, tags.board);
         startCounting();

@@ -191,6 +191,6 @@ void MiniGameScene::selectedMiniGame(int index) {
 
 void MiniGameScene::callback(int tag) {
     if (tag == kBackTag) {
-        GamePresenter::getInstance()->switchScene(kMainMenuFromChooser);
+        GamePresenter::getInstance()->switchScene(SceneId::kMainMenuFromChooser);
     }
 }

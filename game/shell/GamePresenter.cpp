@@ -23,15 +23,15 @@ namespace {
 GamePresenter* const thePresenter = new GamePresenter();
 
 ke::Scene* buildScene(int id) {
-    switch (id) {
-        case kLoading:
+    switch (static_cast<SceneId>(id)) {
+        case SceneId::kLoading:
             return LoadingScene::createScene();
-        case kMainMenu:
-        case kMainMenuFromAssembly:
-        case kMainMenuFromChooser:
-        case kMainMenuFromSettings:
+        case SceneId::kMainMenu:
+        case SceneId::kMainMenuFromAssembly:
+        case SceneId::kMainMenuFromChooser:
+        case SceneId::kMainMenuFromSettings:
             return MainScene::createScene();
-        case kAssembly: {
+        case SceneId::kAssembly: {
             // Read at every request, so a new configuration counts from the next tap on equip.
             const std::string assembleFile = TovikManager::getInstance()->getAssembleXml();
             if (assembleFile.empty()) {
@@ -39,16 +39,16 @@ ke::Scene* buildScene(int id) {
             }
             return AssembleScene::createScene(assembleFile.c_str());
         }
-        case kChooser:
-        case kChooserFromAssembly:
+        case SceneId::kChooser:
+        case SceneId::kChooserFromAssembly:
             return MiniGameScene::createScene();
-        case kMiniGameOne:
+        case SceneId::kMiniGameOne:
             return MiniGameOne::createScene();
-        case kMiniGameTwo:
+        case SceneId::kMiniGameTwo:
             return MiniGameTwo::createScene();
-        case kMiniGameFour:
+        case SceneId::kMiniGameFour:
             return MiniGameFour::createScene();
-        case kMiniGameFive:
+        case SceneId::kMiniGameFive:
             return MiniGameFive::createScene();
         default:
             // There is no mini game three (106); every other id leaves the screen as it is.

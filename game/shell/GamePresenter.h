@@ -5,6 +5,7 @@
 //   100 loading   101, 200, 202, 203 main menu   102 gun assembly   103, 201 mini-game chooser
 //   104, 105, 107, 108 mini games one, two, four, five   any other id: nothing happens
 // The ids are named in game/shell/SceneId.h.
+#include "game/shell/SceneId.h"
 
 class GamePresenter {
   public:
@@ -16,4 +17,5 @@ class GamePresenter {
     // Logs the id, builds its scene and replaces the running scene with it at once. An id with no
     // scene (or a scene that cannot be built) leaves the running scene as it is.
     void switchScene(int id);
+    void switchScene(SceneId id) { switchScene(sceneNumber(id)); }
 };

@@ -59,5 +59,5 @@ void LoadingScene::onEntranceFinished() {
 }
 
 void LoadingScene::onLoadingEnd() {
-    GamePresenter::getInstance()->switchScene(kMainMenu);
+    GamePresenter::getInstance()->switchScene(SceneId::kMainMenu);
 }

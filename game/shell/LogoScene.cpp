@@ -52,5 +52,5 @@ void LogoScene::onEntranceFinished() {
 }
 
 void LogoScene::onFadeOutEnd() {
-    GamePresenter::getInstance()->switchScene(kLoading);
+    GamePresenter::getInstance()->switchScene(SceneId::kLoading);
 }

@@ -147,12 +147,12 @@ void MainScene::onAnimateEnded(int tag) {
                 loading->setPosition(ke::Director::get().getVisibleOrigin());
                 addChild(loading);
             }
-            GamePresenter::getInstance()->switchScene(kAssembly);
+            GamePresenter::getInstance()->switchScene(SceneId::kAssembly);
             return;
         }
         case kBattleTag:
             sendMenuEvent("BATTLE");
-            GamePresenter::getInstance()->switchScene(kChooser);
+            GamePresenter::getInstance()->switchScene(SceneId::kChooser);
             return;
         default:
             return;

@@ -114,5 +114,5 @@ void SettingLayer::onMenuSelected(ke::MenuItem* item) {
 
 void SettingLayer::callback(int tag) {
     (void)tag;
-    GamePresenter::getInstance()->switchScene(kMainMenuFromSettings);
+    GamePresenter::getInstance()->switchScene(SceneId::kMainMenuFromSettings);
 }

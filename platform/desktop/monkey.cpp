@@ -86,18 +86,17 @@ ke::Rect overlap(const ke::Rect& a, const ke::Rect& b) {
 
 const std::set<int>& Invariants::knownScreens() {
     // Every id the router builds a screen for.
-    static const std::set<int> known{kLoading,
-                                     kMainMenu,
-                                     kAssembly,
-                                     kChooser,
-                                     kMiniGameOne,
-                                     kMiniGameTwo,
-                                     kMiniGameFour,
-                                     kMiniGameFive,
-                                     kMainMenuFromAssembly,
-                                     kChooserFromAssembly,
-                                     kMainMenuFromChooser,
-                                     kMainMenuFromSettings};
+    static const std::set<int> known = [] {
+        std::set<int> numbers;
+        for (const SceneId id :
+             {SceneId::kLoading, SceneId::kMainMenu, SceneId::kAssembly, SceneId::kChooser,
+              SceneId::kMiniGameOne, SceneId::kMiniGameTwo, SceneId::kMiniGameFour, SceneId::kMiniGameFive,
+              SceneId::kMainMenuFromAssembly, SceneId::kChooserFromAssembly, SceneId::kMainMenuFromChooser,
+              SceneId::kMainMenuFromSettings}) {
+            numbers.insert(sceneNumber(id));
+        }
+        return numbers;
+    }();
     return known;
 }
 
@@ -299,7 +298,7 @@ struct Monkey::State {
         if (bool done = false; !held && chance(0.8) && fitAPart(&done)) {
             return done;
         }
-        if (!held && invariants.current() == kAssembly && chance(0.6)) {
+        if (!held && invariants.current() == sceneNumber(SceneId::kAssembly) && chance(0.6)) {
             // The rifle bursts apart before the first step: a player watches it rather than leave.
             return wait(0.5);
         }

@@ -32,7 +32,7 @@ class WorkbenchTest : public AssemblyFixture {
         host.clear();  // the launch's own requests
         harness.run(MainScene::createScene());
         harness.frames(1);
-        GamePresenter::getInstance()->switchScene(kAssembly);
+        GamePresenter::getInstance()->switchScene(SceneId::kAssembly);
         return workbench();
     }
 
@@ -263,7 +263,7 @@ TEST_F(WorkbenchTest, AnAssembleFileThatCannotBeUsedLeavesTheMenuRunning) {
     // With no file named in the configuration the router keeps the menu.
     harness.run(MainScene::createScene());
     harness.frames(1);
-    GamePresenter::getInstance()->switchScene(kAssembly);
+    GamePresenter::getInstance()->switchScene(SceneId::kAssembly);
     EXPECT_EQ(workbench(), nullptr);
 }
 

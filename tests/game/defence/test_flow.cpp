@@ -238,7 +238,7 @@ TEST_F(FlowTest, LeavingForTheChooserTakesTheGamesEnemiesOutOfTheListSoTheNextGa
     EXPECT_TRUE(enemies().empty());
 
     // Back in through the router: one new enemy, none of the old game's, and its shots hit it.
-    GamePresenter::getInstance()->switchScene(107);
+    GamePresenter::getInstance()->switchScene(SceneId::kMiniGameFour);
     harness.frames(1);
     MiniGameFour* again = FlowTest::game();
     ASSERT_NE(again, nullptr);

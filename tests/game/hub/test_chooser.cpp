@@ -347,7 +347,7 @@ TEST_F(ChooserTest, CataloguesThatGiveNoListKeepTheScreenThatAskedForTheChooser)
         }
         ke::Scene* before = ke::Director::get().getRunningScene();
         harness.log().clear();
-        GamePresenter::getInstance()->switchScene(103);
+        GamePresenter::getInstance()->switchScene(SceneId::kChooser);
         harness.frames(1);
         EXPECT_EQ(ke::Director::get().getRunningScene(), before);
         ASSERT_EQ(logLines().size(), 2u);

@@ -165,14 +165,14 @@ TEST_F(MainMenuTest, MoreOpensThePortalAndTheMenuStays) {
 
 TEST_F(MainMenuTest, ReturningFromTheChooserSwitchesBackToTheMenuMusicAndFromTheAssemblyKeepsIt) {
     // From the assembly (id 200) the menu music is still playing: no restart.
-    GamePresenter::getInstance()->switchScene(200);
+    GamePresenter::getInstance()->switchScene(SceneId::kMainMenuFromAssembly);
     harness.frames(1);
     ASSERT_NE(screen<MainScene>(), menu);
     EXPECT_THAT(audio->describeCalls(), ElementsAre("music sound/bg.mp3"));
 
     // The chooser plays the battle music; back from it (id 202) the menu music comes back.
     TovikManager::getInstance()->playBackgroundMusic("sound/bg_battle.mp3");
-    GamePresenter::getInstance()->switchScene(202);
+    GamePresenter::getInstance()->switchScene(SceneId::kMainMenuFromChooser);
     harness.frames(1);
     EXPECT_THAT(audio->describeCalls(),
                 ElementsAre("music sound/bg.mp3", "music sound/bg_battle.mp3", "music sound/bg.mp3"));

@@ -67,7 +67,7 @@ TEST_F(FlowTest, TheChoosersShootingTrainingEntryOpensTheGameWithItsTutorialUnti
     EXPECT_NE(first->getChildByTag(MiniGameTwo::kCountdownTag), nullptr);
     EXPECT_TRUE(TovikManager::getInstance()->getBoolForKey(kTutorialKey, false));
 
-    GamePresenter::getInstance()->switchScene(105);
+    GamePresenter::getInstance()->switchScene(SceneId::kMiniGameTwo);
     harness.frames(1);
     MiniGameTwo* second = game();
     ASSERT_NE(second, nullptr);

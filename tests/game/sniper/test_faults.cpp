@@ -89,10 +89,10 @@ TEST_F(FaultsTest, WithoutItsPanoramaOrAnyHidingPlaceTheGameIsNotOpened) {
         EXPECT_EQ(MiniGameFive::createScene(), nullptr);
         EXPECT_TRUE(harness.log().contains(c.logged)) << ::testing::PrintToString(harness.log().lines());
 
-        GamePresenter::getInstance()->switchScene(kChooser);
+        GamePresenter::getInstance()->switchScene(SceneId::kChooser);
         harness.frames(1);
         ke::Scene* chooser = ke::Director::get().getRunningScene();
-        GamePresenter::getInstance()->switchScene(kMiniGameFive);
+        GamePresenter::getInstance()->switchScene(SceneId::kMiniGameFive);
         harness.frames(1);
         EXPECT_EQ(ke::Director::get().getRunningScene(), chooser);
         EXPECT_NE(gametest::screen<MiniGameScene>(), nullptr);

@@ -72,7 +72,7 @@ bool play(ke::testing::Harness& harness) {
         return true;
     };
     const auto freshMenu = [&] {
-        GamePresenter::getInstance()->switchScene(200);
+        GamePresenter::getInstance()->switchScene(SceneId::kMainMenuFromAssembly);
         harness.seconds(3.0);
     };
     if (!tap("node_setting/#103")) {
