@@ -34,6 +34,7 @@ constexpr const char* kChildHand = "sprite_hand";
 constexpr const char* kChildReloadPanel = "panel_reload";
 constexpr const char* kChildReloadButton = "sprite_reload";
 constexpr const char* kChildBulletText = "text_bullet";
+constexpr const char* kChildStreet = "node_street";
 constexpr const char* kAnimationReload = "reload";
 constexpr const char* kFrameEnemy = "minigames/mg1_enemy.png";
 constexpr const char* kFrameHostage = "minigames/mg1_hostage.png";
@@ -109,6 +110,8 @@ bool MiniGameOne::init() {
     const ke::Director& director = ke::Director::get();
     visibleSize = director.getVisibleSize();
     visibleOrigin = director.getVisibleOrigin();
+    // Until the scene file says where the street is: the lowest sixth of the screen.
+    street = ke::Rect(0, 0, visibleSize.width, visibleSize.height / 6);
     loadSceneFile();
     setTouchEnabled(true, true);
     return true;
@@ -143,6 +146,15 @@ void MiniGameOne::loadSceneFile() {
         panel->setPosition(screenToRoot(visibleSize.width - 10, 10));
         reloadButton = panel->getChildByName<ke::Sprite>(kChildReloadButton);
         bulletText = panel->getChildByName<ke::Label>(kChildBulletText);
+    }
+    if (const ke::Node* marker = root->getChildByName(kChildStreet)) {
+        const ke::Rect box = marker->getBoundingBox();
+        const ke::Vec2 low = convertToNodeSpace(root->convertToWorldSpace(box.origin));
+        const ke::Vec2 high = convertToNodeSpace(root->convertToWorldSpace({box.getMaxX(), box.getMaxY()}));
+        street = ke::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    } else {
+        ke::log("%s: no \"%s\"; the targets stand on the lowest sixth of the screen", kSceneGame,
+                kChildStreet);
     }
     timeline = file.timeline;
     if (timeline) {
@@ -272,14 +284,19 @@ ke::Sprite* MiniGameOne::createTarget(const char* frameName, int tag) {
     }
     sprite->setTag(tag);
     const float w = visibleSize.width;
-    const float h = visibleSize.height;
+    const ke::Size picture = sprite->getContentSize();
     for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
-        // x in [w / 6, 5w / 6], y in [h / 3, 5h / 6], measured from the layer's corner.
+        // Across the middle two thirds of the screen (x in [w / 6, 5w / 6]), and somewhere down
+        // the street: its feet on the street, the farther the smaller.
         const double r1 = random01();
         const double r2 = random01();
-        const ke::Vec2 point(static_cast<float>((w + 4 * w * r1) / 6),
-                             static_cast<float>(h * (2 + 3 * r2) / 6));
-        const ke::Vec2 world = convertToWorldSpace(point);
+        const float x = static_cast<float>((w + 4 * w * r1) / 6);
+        const float feet = street.getMinY() + static_cast<float>(r2) * street.size.height;
+        const float scale = 1.0f - (1.0f - kFarScale) * static_cast<float>(r2);
+        const ke::Rect box(x - picture.width * scale / 2, feet, picture.width * scale,
+                           picture.height * scale);
+        // Not on top of a target on stage: its middle clear of a fifth of the other's size.
+        const ke::Vec2 world = convertToWorldSpace(box.getCenter());
         const bool crowded =
             std::any_of(targets.begin(), targets.end(), [&world](const ke::RefPtr<ke::Sprite>& other) {
                 const ke::Vec2 local = other->convertToNodeSpaceAR(world);
@@ -287,7 +304,8 @@ ke::Sprite* MiniGameOne::createTarget(const char* frameName, int tag) {
                 return std::fabs(local.x) < size.width / 5 && std::fabs(local.y) < size.height / 5;
             });
         if (!crowded) {
-            sprite->setPosition(point);
+            sprite->setScale(scale);
+            sprite->setPosition(box.getMidX(), box.getMidY());
             return sprite;
         }
     }

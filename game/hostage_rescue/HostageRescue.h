@@ -25,6 +25,8 @@ class MiniGameOne : public ke::Layer, public TovikDelegator {
     static constexpr int kPlaySeconds = 60;
     static constexpr int kLives = 3;
     static constexpr int kPlacementTries = 20;
+    // How large a target at the far end of the street is against one at its near end.
+    static constexpr float kFarScale = 0.55f;
     // A target's kind is its tag.
     static constexpr int kEnemyTag = 100;
     static constexpr int kHostageTag = 101;
@@ -55,9 +57,11 @@ class MiniGameOne : public ke::Layer, public TovikDelegator {
     void updateTime(float elapsed);
     // A batch of up to count targets (fewer when places run out).
     void createTarget(int count);
-    // One target at a free random place, not yet on stage; null when no place was free or the
-    // frame is not loaded.
+    // One target standing at a free random place on the street, smaller the farther it stands,
+    // not yet on stage; null when no place was free or the frame is not loaded.
     ke::Sprite* createTarget(const char* frameName, int tag);
+    // Where targets' feet may stand, in this layer's space: the scene file's "node_street".
+    const ke::Rect& getStreet() const { return street; }
     // The newest target under the finger, or null.
     ke::Sprite* getTouchedTarget(const ke::Touch* touch) const;
     bool isSpriteTouched(const ke::Touch* touch, const ke::Sprite* sprite) const;
@@ -102,6 +106,7 @@ class MiniGameOne : public ke::Layer, public TovikDelegator {
     std::vector<ke::RefPtr<ke::Sprite>> lifeMarkers;  // laid on the icons of lost lives
     ke::Size visibleSize;
     ke::Vec2 visibleOrigin;
+    ke::Rect street;
     // Children of the scene file; null when the file lacks them.
     ke::Label* timerText = nullptr;
     ke::Label* infoText = nullptr;

@@ -1,5 +1,6 @@
 #include "game/hub/MiniGameCountingLayer.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -16,11 +17,34 @@ constexpr const char* kFontNumber = "fonts/lintsec_.ttf";
 constexpr const char* kSoundTick = "sound/sound20.wav";
 
 constexpr int kFirstNumber = 3;
-constexpr float kNumberFontSize = 64;
-// Each number takes one second: it grows to four times its size, then fades away.
+// Each number takes one second: it grows to four times its size, then fades away. It is set at
+// its largest size and starts at a quarter of it, so it stays sharp as it grows.
+constexpr float kNumberFontSize = 256;
+constexpr float kStartScale = 0.25f;
 constexpr float kGrowSeconds = 0.8f;
 constexpr float kGrowFactor = 4;
 constexpr float kFadeSeconds = 0.2f;
+// A dark rim round the number, so it reads on a white target as well as on a dark street: the
+// number again in ink, behind it, at eight points round it.
+constexpr int kRimCopies = 8;
+constexpr float kRimPoints = 10;
+constexpr ke::Color3B kRimColour{20, 22, 30};
+
+void addRim(ke::Label* label) {
+    const ke::Size size = label->getContentSize();
+    for (int i = 0; i < kRimCopies; ++i) {
+        ke::Label* rim = ke::Label::create(label->getString(), kFontNumber, kNumberFontSize);
+        if (!rim) {
+            return;
+        }
+        const float angle = static_cast<float>(i) * 2 * static_cast<float>(M_PI) / kRimCopies;
+        rim->setColor(kRimColour);
+        rim->setAnchorPoint({0.5f, 0.5f});
+        rim->setPosition(size.width / 2 + kRimPoints * std::cos(angle),
+                         size.height / 2 + kRimPoints * std::sin(angle));
+        label->addChild(rim, -1);
+    }
+}
 
 }  // namespace
 
@@ -64,6 +88,8 @@ void MiniGameCountingLayer::startCounting(int number) {
     const ke::Size visibleSize = ke::Director::get().getVisibleSize();
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    label->setScale(kStartScale);
+    addRim(label);
     label->runAction(ke::act::sequence({
         ke::act::ease(ke::Ease::kSineIn, ke::act::scaleBy(kGrowSeconds, kGrowFactor)),
         ke::act::fadeOut(kFadeSeconds),

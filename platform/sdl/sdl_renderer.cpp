@@ -28,6 +28,10 @@ constexpr uint64_t kTextSweepEvery = 60;
 constexpr float kMinPixels = 0.01f;
 // Turns smaller than this are float noise: the picture is copied straight.
 constexpr double kStraightDegrees = 0.01;
+// A picture or a line of text shown more than this much larger than its pixels is blended between
+// them as it is enlarged (a panorama in a scope, a backdrop on a large screen, a growing number);
+// one shown at its own size or smaller keeps its exact pixels.
+constexpr float kSmoothAbove = 1.05f;
 
 float lengthOf(const SDL_FPoint& v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
@@ -352,6 +356,9 @@ void SdlRenderer::drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool ro
     const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
     const bool straight = std::fabs(degrees) < kStraightDegrees && flip == 0;
 
+    const bool enlarged =
+        width > static_cast<float>(src.w) * kSmoothAbove || height > static_cast<float>(src.h) * kSmoothAbove;
+    SDL_SetTextureScaleMode(texture, enlarged ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, opacity);
     // A turned copy leaves corners that must stay see-through, so only a straight one may skip blending.

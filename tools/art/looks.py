@@ -262,7 +262,9 @@ def scene_street(size, seed):
     rng = random.Random(seed)
     w, h = size
     canvas = sky(size, (70, 92, 130, 255), (196, 170, 150, 255))
-    horizon = int(h * 0.6)
+    # A deep street seen from a little above: its far end well up the screen, so people stand on it
+    # at every depth above the panels along the bottom, the far ones small.
+    horizon = int(h * 0.423)
     skyline(canvas, rng, horizon, (h // 20, h // 7), (132, 136, 156, 255), width_range=(30, 80))
     haze(canvas, horizon - h // 8, horizon, (196, 170, 150, 170))
     skyline(canvas, rng, horizon + h // 60, (h // 10, h // 4), (88, 90, 108, 255), (214, 196, 150, 255),
@@ -611,22 +613,35 @@ def look_lock(badge, badge_colour):
 
 
 def look_hand(size, fill, label):
-    """The player's hand and pistol, seen from behind the shoulder: the pistol points up and into
-    the scene, the fist closes round its grip and the forearm comes up from the lower right. The
-    grip ends just above where the scene file hangs the magazine, so the magazine shows under the
-    fist, in the grip, and drops out of it on a reload."""
+    """The player's hand and pistol, seen from behind the shoulder, as one picture: the pistol points
+    up and into the scene, the hand closes round its grip (fingers wrapped over the front, the thumb
+    along the side) and the forearm comes up from below, clear of the bottom-right corner where a
+    game keeps its ammunition panel. The scene file hangs the magazine under the picture, in the
+    grip, so only its base plate shows below the hand; on a reload it drops out of it."""
     w, h = size
     canvas = blank(size)
     draw = ImageDraw.Draw(canvas)
-    arm = [(w * 0.78, h), (w * 1.0, h), (w * 1.0, h * 0.7), (w * 0.92, h * 0.5), (w * 0.7, h * 0.52)]
-    draw.polygon(arm, fill=shade(SKIN, 0.82), outline=shade(SKIN, 0.5))
-    draw.polygon([(w * 0.76, h), (w * 1.0, h), (w * 1.0, h * 0.86), (w * 0.8, h * 0.84)], fill=(52, 66, 52, 255),
-                 outline=(30, 38, 30, 255))
+    skin_dark = shade(SKIN, 0.5)
+    arm = [(w * 0.56, h), (w * 0.84, h), (w * 0.86, h * 0.74), (w * 0.8, h * 0.56), (w * 0.62, h * 0.56),
+           (w * 0.58, h * 0.74)]
+    draw.polygon(arm, fill=shade(SKIN, 0.82), outline=skin_dark)
+    draw.polygon([(w * 0.54, h), (w * 0.86, h), (w * 0.87, h * 0.86), (w * 0.56, h * 0.84)],
+                 fill=(52, 66, 52, 255), outline=(30, 38, 30, 255))
     gun = glyph("pistol-gun", w, STEEL, rotate=-22, flip=True)
     gun = outlined(gun, (176, 180, 190, 255), 2)
     put(canvas, gun, (w * 0.44, h * 0.3))
-    fist = outlined(glyph("fist", int(w * 0.42), SKIN, rotate=-15), shade(SKIN, 0.45), 2)
-    put(canvas, fist, (w * 0.71, h * 0.47))
+    # The hand round the grip: the palm behind it, four fingers over its front, the thumb on top.
+    hand = blank(size)
+    pen = ImageDraw.Draw(hand)
+    pen.rounded_rectangle([w * 0.6, h * 0.36, w * 0.84, h * 0.6], radius=w * 0.08, fill=SKIN, outline=skin_dark,
+                          width=2)
+    for i in range(4):
+        top = h * (0.4 + i * 0.05)
+        pen.rounded_rectangle([w * 0.54, top, w * 0.72, top + h * 0.052], radius=h * 0.024, fill=SKIN,
+                              outline=skin_dark, width=2)
+    pen.line([(w * 0.8, h * 0.42), (w * 0.7, h * 0.33)], fill=skin_dark, width=int(w * 0.07) + 2)
+    pen.line([(w * 0.8, h * 0.42), (w * 0.7, h * 0.33)], fill=SKIN, width=int(w * 0.07) - 2)
+    canvas.alpha_composite(hand)
     return canvas
 
 

@@ -1,7 +1,7 @@
 // Hostage rescue, where targets come from: batches whose first target is an enemy and whose later
-// ones are ever more likely hostages, the area they appear in on every screen shape, the distance
-// kept from targets already on stage, the twenty tries after which a target is dropped, the
-// targets a kill brings, and the once-a-second top-up to six.
+// ones are ever more likely hostages, the street they stand on at every screen shape (the farther,
+// the smaller), the distance kept from targets already on stage, the twenty tries after which a
+// target is dropped, the targets a kill brings, and the once-a-second top-up to six.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,12 +64,16 @@ TEST_F(TargetsTest, BatchesStartWithAnEnemyAndEachLaterTargetIsLessLikelyOne) {
     }
 }
 
-TEST_F(TargetsTest, TargetsAppearInTheMiddleOfTheVisibleScreenAndApartFromOneAnother) {
+TEST_F(TargetsTest, TargetsStandOnTheStreetSmallerFartherAwayAndApartFromOneAnother) {
     for (const ScreenShape& shape : screenShapes()) {
         SCOPED_TRACE(shape.name);
         MiniGameOne* game = playOn(shape);
         ASSERT_NE(game, nullptr);
         const ke::Size visible = ke::Director::get().getVisibleSize();
+        // The scene file's street: above the panels along the bottom edge, below the timer.
+        const ke::Rect street = game->getStreet();
+        EXPECT_GT(street.getMinY(), 130);
+        EXPECT_LT(street.getMaxY(), visible.height * 3 / 4);
         for (unsigned seed = 1; seed <= 300; ++seed) {
             clearTargets(game);
             std::srand(seed);
@@ -79,11 +83,17 @@ TEST_F(TargetsTest, TargetsAppearInTheMiddleOfTheVisibleScreenAndApartFromOneAno
                 const ke::Vec2 at = targets[j]->getPosition();
                 EXPECT_GE(at.x, visible.width / 6);
                 EXPECT_LE(at.x, visible.width * 5 / 6);
-                EXPECT_GE(at.y, visible.height / 3);
-                EXPECT_LE(at.y, visible.height * 5 / 6);
-                // A target's centre never lies within a fifth of an earlier one's size of its centre.
+                // Its feet on the street; the farther up the street, the smaller, down to
+                // kFarScale at its far end.
+                const ke::Rect box = targets[j]->getBoundingBox();
+                EXPECT_GE(box.getMinY(), street.getMinY() - 1e-3);
+                EXPECT_LE(box.getMinY(), street.getMaxY() + 1e-3);
+                const float depth = (box.getMinY() - street.getMinY()) / street.size.height;
+                EXPECT_NEAR(targets[j]->getScale(), 1 - (1 - MiniGameOne::kFarScale) * depth, 1e-4);
+                // A target's centre never lies within a fifth of an earlier one's size of its centre,
+                // measured in the earlier one's own (scaled) space.
                 for (size_t i = 0; i < j; ++i) {
-                    const ke::Vec2 gap = at - targets[i]->getPosition();
+                    const ke::Vec2 gap = (at - targets[i]->getPosition()) / targets[i]->getScale();
                     const ke::Size size = targets[i]->getBoundingBox().size;
                     EXPECT_FALSE(std::fabs(gap.x) < size.width / 5 && std::fabs(gap.y) < size.height / 5)
                         << "seed " << seed << ": target " << j << " on top of target " << i;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,14 +88,28 @@ TEST_F(CountdownTest, EachNumberGrowsFourTimesInTheMiddleThenFadesAndStaysInTheL
     auto* three = dynamic_cast<ke::Label*>(layer->getChildren()[0]);
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->getFontFile(), "fonts/lintsec_.ttf");
-    EXPECT_EQ(three->getFontSize(), 64);
+    // Set at its largest and shown at a quarter of it, so it is sharp all the way.
+    EXPECT_EQ(three->getFontSize(), 256);
+    EXPECT_FLOAT_EQ(three->getScale(), 0.25f);
     EXPECT_EQ(three->getPosition(), ke::Vec2(512, 384));
     EXPECT_EQ(three->getAnchorPoint(), ke::Vec2(0.5f, 0.5f));
+    // Its dark rim: the same number in ink behind it, all round it.
+    ASSERT_EQ(three->getChildrenCount(), 8u);
+    for (const ke::Node* child : three->getChildren()) {
+        const auto* rim = dynamic_cast<const ke::Label*>(child);
+        ASSERT_NE(rim, nullptr);
+        EXPECT_EQ(rim->getString(), "3");
+        EXPECT_LT(rim->getLocalZOrder(), 0);
+        EXPECT_EQ(rim->getColor(), (ke::Color3B{20, 22, 30}));
+        const ke::Vec2 off = rim->getPosition() -
+                             ke::Vec2(three->getContentSize().width / 2, three->getContentSize().height / 2);
+        EXPECT_NEAR(std::hypot(off.x, off.y), 10, 1e-3);
+    }
     harness.seconds(0.4);
-    EXPECT_LT(three->getScale(), 2.5f);  // sine-in: slow at first
-    EXPECT_GT(three->getScale(), 1.0f);
+    EXPECT_LT(three->getScale(), 0.625f);  // sine-in: slow at first
+    EXPECT_GT(three->getScale(), 0.25f);
     harness.seconds(0.4);
-    EXPECT_NEAR(three->getScale(), 4.0f, 1e-3);
+    EXPECT_NEAR(three->getScale(), 1.0f, 1e-3);
     EXPECT_EQ(three->getOpacity(), 255);
     harness.seconds(3);
     ASSERT_EQ(layer->getChildrenCount(), 3u);
