@@ -63,6 +63,11 @@ function(ke_module name dir)
   ke_view(${name} ${dir})
 endfunction()
 
+if(EMSCRIPTEN)
+  # Real numbers through std::from_chars and std::to_chars, which the browser's C++ library lacks.
+  add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/web/float_chars.h)
+  return()  # the browser build has no tests of its own
+endif()
 # ke_test_dir(DIR LIBS...): one GoogleTest executable for every folder of tests that holds .cpp files.
 find_package(GTest REQUIRED)
 include(GoogleTest)

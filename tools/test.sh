@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised build, then the sanitizer build, then a short fuzz run.
+# Builds and runs every test: the optimised build, then the sanitizer build, then a short fuzz run,
+# then the game's web page in headless Chromium.
 # Its last line says whether everything passed and how many tests ran.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,6 +54,16 @@ if [[ -x tools/fuzz.sh ]]; then
   fuzz_bad=$(grep -c 'FOUND A CRASH' "$logs/fuzz.log" || true)
   record "fuzz targets" "$fuzz_ran" "$fuzz_bad"
   ((fuzz_ran > 0)) || problems+=("fuzz: no target ran")
+fi
+
+echo "== web: the game's page in headless Chromium"
+bash tools/web/check.sh 2>&1 | tee "$logs/web.log"
+web_ran=$(sed -nE 's/^ℹ tests ([0-9]+)$/\1/p' "$logs/web.log" | tail -n 1)
+web_bad=$(sed -nE 's/^ℹ fail ([0-9]+)$/\1/p' "$logs/web.log" | tail -n 1)
+if [[ -n $web_ran ]]; then
+  record "browser tests" "$web_ran" "${web_bad:-0}"
+else
+  problems+=("web: the browser tests did not run (see $logs/web.log)")
 fi
 
 summary="$ran ran ($(IFS=,; echo "${parts[*]}" | sed 's/,/, /g'))"

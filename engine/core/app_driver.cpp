@@ -16,19 +16,35 @@ EventDispatcher& dispatcher() {
 }  // namespace
 
 void AppDriver::touchBegan(const Vec2& at) {
-    dispatcher().touchBegan(kTouchId, at);
+    touchBegan(kTouchId, at);
 }
 
 void AppDriver::touchMoved(const Vec2& to) {
-    dispatcher().touchMoved(kTouchId, to);
+    touchMoved(kTouchId, to);
 }
 
 void AppDriver::touchEnded(const Vec2& at) {
-    dispatcher().touchEnded(kTouchId, at);
+    touchEnded(kTouchId, at);
 }
 
 void AppDriver::touchCancelled(const Vec2& at) {
-    dispatcher().touchCancelled(kTouchId, at);
+    touchCancelled(kTouchId, at);
+}
+
+void AppDriver::touchBegan(int id, const Vec2& at) {
+    dispatcher().touchBegan(id, at);
+}
+
+void AppDriver::touchMoved(int id, const Vec2& to) {
+    dispatcher().touchMoved(id, to);
+}
+
+void AppDriver::touchEnded(int id, const Vec2& at) {
+    dispatcher().touchEnded(id, at);
+}
+
+void AppDriver::touchCancelled(int id, const Vec2& at) {
+    dispatcher().touchCancelled(id, at);
 }
 
 void AppDriver::stepFrame() {

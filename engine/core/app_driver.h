@@ -14,6 +14,12 @@ class AppDriver {
     void touchMoved(const Vec2& to);
     void touchEnded(const Vec2& at);
     void touchCancelled(const Vec2& at);
+    // Any of several fingers down at once (a browser's or a phone's touch screen): id tells them
+    // apart for as long as each stays down; the one finger above is id 0.
+    void touchBegan(int id, const Vec2& at);
+    void touchMoved(int id, const Vec2& to);
+    void touchEnded(int id, const Vec2& at);
+    void touchCancelled(int id, const Vec2& at);
 
     // One frame of the director (Director::stepFrame).
     void stepFrame();

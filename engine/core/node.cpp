@@ -6,7 +6,10 @@
 #include <string_view>
 #include <utility>
 
+// The browser build has no RE2: names are matched by the standard library's reading alone.
+#if KE_HAVE_RE2
 #include <re2/re2.h>
+#endif
 
 #include "engine/base/block_pool.h"
 #include "engine/base/log.h"
@@ -74,6 +77,7 @@ std::string literalPrefix(const std::string& expression) {
     return expression.substr(0, end);
 }
 
+#if KE_HAVE_RE2
 // Whether RE2 reads the expression exactly as a POSIX extended expression does. What tells the
 // two apart: a backslash (an escape to RE2, often a plain character in a POSIX bracket), zero
 // bytes and bytes beyond ASCII (which the reference reading compares as signed), collating
@@ -142,6 +146,8 @@ bool readsTheSameInRe2(std::string_view expression) {
     return true;
 }
 
+#endif
+
 // A whole-name pattern: RE2 where it reads the expression as POSIX does (compiling and matching
 // several times faster), else the standard library's POSIX extended expressions.
 class NamePattern {
@@ -150,6 +156,7 @@ class NamePattern {
     static std::shared_ptr<const NamePattern> compile(const std::string& expression) {
         auto pattern = std::make_shared<NamePattern>();
         pattern->expression_ = expression;
+#if KE_HAVE_RE2
         if (readsTheSameInRe2(expression)) {
             RE2::Options options;
             options.set_posix_syntax(true);
@@ -164,14 +171,17 @@ class NamePattern {
             }
             pattern->fast_.reset();  // the reference reading decides what is wrong with it
         }
+#endif
         return pattern->compileReference() ? pattern : nullptr;
     }
 
     bool matches(const std::string& name) const {
+#if KE_HAVE_RE2
         // A zero byte in a name is no character to the reference reading's '.'.
         if (fast_ && name.find('\0') == std::string::npos) {
             return RE2::FullMatch(name, *fast_);
         }
+#endif
         return (exact_ || compileReference()) && std::regex_match(name, *exact_);
     }
 
@@ -186,7 +196,9 @@ class NamePattern {
     }
 
     std::string expression_;
+#if KE_HAVE_RE2
     std::unique_ptr<const RE2> fast_;
+#endif
     mutable std::unique_ptr<const std::regex> exact_;  // made when first needed
 };
 

@@ -141,7 +141,7 @@ void Harness::tap(const Vec2& at) {
     release(at);
 }
 
-Node* Harness::find(const std::string& selector) const {
+Node* Harness::find(const std::string& selector) {
     std::vector<Step> steps;
     if (!parseSelector(selector, &steps)) {
         ke::log("harness: bad selector '%s'", selector.c_str());

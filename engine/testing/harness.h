@@ -46,8 +46,9 @@ class Harness {
     void tap(const Vec2& at);
 
     // The first visible, on-stage node that selector names: steps separated by '/', each a node
-    // name or "#TAG", searched depth-first from the running scene. Null when none.
-    Node* find(const std::string& selector) const;
+    // name or "#TAG", searched depth-first from the running scene. Null when none. Needs no
+    // harness of its own (the browser page's tests ask it where to touch a game played for real).
+    static Node* find(const std::string& selector);
     // The centre of a node's bounding box in world space.
     static Vec2 centreOf(const Node* node);
     // Taps, presses, moves the touch to or releases it at the centre of the node selector names;

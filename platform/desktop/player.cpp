@@ -77,7 +77,7 @@ std::string ScriptPlayer::coverOf(const ke::Node* target) {
     return takenBy;
 }
 
-ScriptPlayer::ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, ScreenCamera* camera,
+ScriptPlayer::ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, Camera* camera,
                            std::string shotsDir)
     : harness_(harness), transcript_(transcript), camera_(camera), shotsDir_(std::move(shotsDir)) {}
 

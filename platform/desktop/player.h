@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/testing/harness.h"
-#include "platform/desktop/screenshot.h"
+#include "platform/desktop/camera.h"
 #include "platform/desktop/script.h"
 #include "platform/desktop/transcript.h"
 
@@ -21,8 +21,7 @@ struct PlayOutcome {
 class ScriptPlayer {
   public:
     // camera may be null: shot lines are then passed over (a run timed without drawing).
-    ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, ScreenCamera* camera,
-                 std::string shotsDir);
+    ScriptPlayer(ke::testing::Harness& harness, Transcript& transcript, Camera* camera, std::string shotsDir);
 
     PlayOutcome play(const Script& script);
     // One command: an empty string when it did what it says, else why not.
@@ -42,7 +41,7 @@ class ScriptPlayer {
 
     ke::testing::Harness& harness_;
     Transcript& transcript_;
-    ScreenCamera* camera_;
+    Camera* camera_;
     std::string shotsDir_;
     bool shotsDirReady_ = false;
     std::vector<std::string> shotFiles_;

@@ -25,6 +25,7 @@
 #include "engine/testing/harness.h"
 #include "game/services/TovikManager.h"
 #include "platform/desktop/contact_sheet.h"
+#include "platform/desktop/host.h"
 #include "platform/desktop/monkey.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/player.h"
@@ -389,8 +390,9 @@ SessionConfig sessionConfigOf(const Options& options, bool window, double startT
     config.startTime = startTime;
     config.window = window;
     config.sound = window;
-    config.host = !options.noJvm;
-    config.hostJar = KE_HOST_JAR;
+    if (!options.noJvm) {
+        config.host = HostLink{[] { return HostConsole::start(KE_HOST_JAR); }, &HostConsole::takeLines};
+    }
     return config;
 }
 

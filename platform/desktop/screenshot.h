@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "platform/desktop/camera.h"
 #include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/png_writer.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -19,11 +20,11 @@ namespace desktop {
 bool savePng(SDL_Surface* surface, const std::string& path, std::string* fault);
 bool saveRendererPng(SDL_Renderer* renderer, const std::string& path, std::string* fault);
 
-class ScreenCamera {
+class ScreenCamera : public Camera {
   public:
     // A memory frame of size pixels; null and the reason in fault when SDL cannot make one.
     static std::unique_ptr<ScreenCamera> create(const ke::Size& size, std::string* fault);
-    ~ScreenCamera();
+    ~ScreenCamera() override;
     ScreenCamera(const ScreenCamera&) = delete;
     ScreenCamera& operator=(const ScreenCamera&) = delete;
 
@@ -31,7 +32,7 @@ class ScreenCamera {
     void draw();
     // Draws the frame and has it saved to path: opened now, written while the game plays on.
     // False and the reason in fault when path cannot be opened.
-    bool shoot(const std::string& path, std::string* fault);
+    bool shoot(const std::string& path, std::string* fault) override;
     // Every shot from now on is also kept on sheet (which must outlive the camera), labelled with
     // its file's name.
     void keepShotsOn(ContactSheet* sheet) { sheet_ = sheet; }

@@ -9,7 +9,6 @@
 #include "engine/services/settings_store.h"
 #include "game/services/TovikManager.h"
 #include "game/shell/GameEntry.h"
-#include "platform/desktop/host.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/window.h"
 
@@ -126,10 +125,13 @@ Session::Session(const SessionConfig& config, Transcript& transcript)
         });
     }
 
-    const bool host = config.host && HostConsole::start(config.hostJar);
-    ke::JavaBridge::get().setObserver([this, host](const ke::JavaCall& call) {
-        if (host && call.delivered) {
-            for (const std::string& line : HostConsole::takeLines()) {
+    std::function<std::vector<std::string>()> hostLines;
+    if (config.host && config.host->start()) {
+        hostLines = config.host->takeLines;
+    }
+    ke::JavaBridge::get().setObserver([this, hostLines = std::move(hostLines)](const ke::JavaCall& call) {
+        if (hostLines && call.delivered) {
+            for (const std::string& line : hostLines()) {
                 transcript_.addLine(line);
             }
         }

@@ -21,16 +21,23 @@
 
 namespace desktop {
 
+// The stand-in for the phone's host activity: started with the session; after each call it took,
+// the lines it printed about it join the transcript in their place. The desktop's is the Java host
+// in an embedded VM, the browser's is the page's host.js.
+struct HostLink {
+    std::function<bool()> start;  // false: not up (it said why); host calls then do nothing
+    std::function<std::vector<std::string>()> takeLines;
+};
+
 struct SessionConfig {
     std::string res;       // the resource pack folder; empty: the shipped one
     std::string settings;  // the stored-settings file; empty: in memory only
     std::vector<std::pair<std::string, ke::Value>> sets;
     std::optional<ke::Size> frameSize;  // empty: the size of the window the game asks for
     double startTime = 0;
-    bool window = false;  // the game's window is a real one (else a memory frame)
-    bool sound = false;   // play sound through the device when one opens (else only record it)
-    bool host = false;    // start the Java host
-    std::string hostJar;  // its jar
+    bool window = false;           // the game's window is a real one (else a memory frame)
+    bool sound = false;            // play sound through the device when one opens (else only record it)
+    std::optional<HostLink> host;  // empty: no host, every host call a logged no-op
 };
 
 class Session {

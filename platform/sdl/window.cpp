@@ -1,7 +1,11 @@
 #include "platform/sdl/window.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
+
+#include <algorithm>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -13,8 +17,9 @@ namespace {
 // until the process ends. Closing the window and quitting SDL would unload the driver, and the
 // memory it still points to from its own globals would then look lost to a leak check at exit,
 // which cannot even name the library any more. A library loaded again with RTLD_NOLOAD only takes
-// the RTLD_NODELETE mark; nothing new is loaded.
+// the RTLD_NODELETE mark; nothing new is loaded. A browser page loads no libraries.
 void keepLoadedLibrariesToTheEnd() {
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && info->dlpi_name[0] == '/') {
@@ -24,6 +29,7 @@ void keepLoadedLibrariesToTheEnd() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 }  // namespace
@@ -61,7 +67,7 @@ WindowView::~WindowView() {
 
 WindowInput::WindowInput(ke::AppDriver& driver, SDL_Window* window) : driver_(driver), window_(window) {}
 
-ke::Vec2 WindowInput::toDesign(int x, int y) const {
+ke::Vec2 WindowInput::toDesign(float x, float y) const {
     // The same as frame pixels unless the desktop scales the window.
     const ke::Size& frame = ke::Director::get().getFrameSize();
     int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
@@ -70,18 +76,57 @@ ke::Vec2 WindowInput::toDesign(int x, int y) const {
     }
     const float sx = width > 0 ? frame.width / static_cast<float>(width) : 1.0f;
     const float sy = height > 0 ? frame.height / static_cast<float>(height) : 1.0f;
-    return ke::Director::get().frameToDesign({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+    return ke::Director::get().frameToDesign({x * sx, y * sy});
+}
+
+ke::Vec2 WindowInput::fingerToDesign(float x, float y) const {
+    const ke::Size& frame = ke::Director::get().getFrameSize();
+    return ke::Director::get().frameToDesign({x * frame.width, y * frame.height});
+}
+
+WindowInput::Pointer* WindowInput::find(bool mouse, SDL_FingerID finger) {
+    for (Pointer& pointer : down_) {
+        if (pointer.mouse == mouse && (mouse || pointer.finger == finger)) {
+            return &pointer;
+        }
+    }
+    return nullptr;
+}
+
+void WindowInput::press(bool mouse, SDL_FingerID finger, const ke::Vec2& at) {
+    if (background_ || find(mouse, finger)) {
+        return;
+    }
+    // Ids are reused as fingers lift, so a lone touch is always id 0, as on a phone.
+    int id = 0;
+    while (
+        std::any_of(down_.begin(), down_.end(), [id](const Pointer& pointer) { return pointer.id == id; })) {
+        ++id;
+    }
+    down_.push_back({mouse, finger, id, at});
+    touch(Event::kPress, id, at);
+}
+
+void WindowInput::moveTo(Pointer& pointer, const ke::Vec2& to) {
+    pointer.last = to;
+    touch(Event::kMove, pointer.id, to);
+}
+
+void WindowInput::lift(Pointer& pointer, const ke::Vec2& at) {
+    const int id = pointer.id;
+    down_.erase(down_.begin() + (&pointer - down_.data()));
+    touch(Event::kRelease, id, at);
 }
 
 void WindowInput::goBackground() {
     if (background_) {
         return;
     }
-    if (pressed_) {
-        // A finger cannot stay down on a screen that went away.
-        touch(Event::kCancel, lastTouch_);
-        pressed_ = false;
+    // A finger cannot stay down on a screen that went away.
+    for (const Pointer& pointer : down_) {
+        touch(Event::kCancel, pointer.id, pointer.last);
     }
+    down_.clear();
     background_ = true;
     tell(Event::kBackground);
     driver_.enterBackground();
@@ -102,21 +147,24 @@ void WindowInput::tell(Event event, const ke::Vec2& at) {
     }
 }
 
-// The observer hears of the touch first, so a recording holds it before anything it leads to.
-void WindowInput::touch(Event event, const ke::Vec2& at) {
-    tell(event, at);
+// The observer hears of the first finger's touches first, so a recording holds each before anything
+// it leads to; a recording plays one finger.
+void WindowInput::touch(Event event, int id, const ke::Vec2& at) {
+    if (id == 0) {
+        tell(event, at);
+    }
     switch (event) {
         case Event::kPress:
-            driver_.touchBegan(at);
+            driver_.touchBegan(id, at);
             break;
         case Event::kMove:
-            driver_.touchMoved(at);
+            driver_.touchMoved(id, at);
             break;
         case Event::kRelease:
-            driver_.touchEnded(at);
+            driver_.touchEnded(id, at);
             break;
         default:
-            driver_.touchCancelled(at);
+            driver_.touchCancelled(id, at);
             break;
     }
 }
@@ -126,33 +174,54 @@ bool WindowInput::handle(const SDL_Event& event) {
         case SDL_QUIT:
             return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                return false;
-            }
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                goBackground();
-            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-                goForeground();
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    return false;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    goBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    goForeground();
+                    break;
+                default:
+                    break;
             }
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && !pressed_ && !background_) {
-                pressed_ = true;
-                lastTouch_ = toDesign(event.button.x, event.button.y);
-                touch(Event::kPress, lastTouch_);
+            // A finger is already a touch of its own: the mouse SDL makes of it is not another.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                press(true, 0,
+                      toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             }
             return true;
         case SDL_MOUSEMOTION:
-            if (pressed_) {
-                lastTouch_ = toDesign(event.motion.x, event.motion.y);
-                touch(Event::kMove, lastTouch_);
+            if (Pointer* pointer = event.motion.which != SDL_TOUCH_MOUSEID ? find(true, 0) : nullptr) {
+                moveTo(*pointer,
+                       toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
             }
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
-                pressed_ = false;
-                lastTouch_ = toDesign(event.button.x, event.button.y);
-                touch(Event::kRelease, lastTouch_);
+            if (Pointer* pointer =
+                    event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID
+                        ? find(true, 0)
+                        : nullptr) {
+                lift(*pointer,
+                     toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            }
+            return true;
+        case SDL_FINGERDOWN:
+            press(false, event.tfinger.fingerId, fingerToDesign(event.tfinger.x, event.tfinger.y));
+            return true;
+        case SDL_FINGERMOTION:
+            if (Pointer* pointer = find(false, event.tfinger.fingerId)) {
+                moveTo(*pointer, fingerToDesign(event.tfinger.x, event.tfinger.y));
+            }
+            return true;
+        case SDL_FINGERUP:
+            if (Pointer* pointer = find(false, event.tfinger.fingerId)) {
+                lift(*pointer, fingerToDesign(event.tfinger.x, event.tfinger.y));
             }
             return true;
         default:

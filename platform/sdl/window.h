@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/core/app_driver.h"
@@ -31,9 +32,10 @@ class WindowView : public ke::View {
     SDL_Renderer* renderer_ = nullptr;
 };
 
-// What the window's events mean to the game: the left mouse button is the single touch (down,
-// moved while held, up), minimising sends the app to the background (a held touch is cancelled)
-// and restoring brings it back, closing quits.
+// What the window's events mean to the game: the left mouse button is one touch (down, moved while
+// held, up) and each finger on a touch screen is a touch of its own, several at once; hiding or
+// minimising the window (a browser tab left) sends the app to the background, where every held
+// touch is cancelled, and showing or restoring it brings the app back; closing quits.
 class WindowInput {
   public:
     // What the input did to the game, in the order it did it (the touch in design points).
@@ -46,22 +48,36 @@ class WindowInput {
 
     // False when the event asks the game to quit.
     bool handle(const SDL_Event& event);
-    // Told of every touch and every trip to the background from now on (empty: nobody).
+    // Told of every touch of the first finger (id 0) and every trip to the background from now on
+    // (empty: nobody).
     void setObserver(Observer observer) { observer_ = std::move(observer); }
     bool isBackground() const { return background_; }
 
   private:
+    // What holds a touch down: the mouse, or one finger of a touch screen.
+    struct Pointer {
+        bool mouse = false;
+        SDL_FingerID finger = 0;
+        int id = 0;  // the touch's id in the game: the lowest one free when it went down
+        ke::Vec2 last;
+    };
+
     // Window pixels (y down) to design points (y up).
-    ke::Vec2 toDesign(int x, int y) const;
+    ke::Vec2 toDesign(float x, float y) const;
+    // A finger's place, given as a fraction of the window, in design points.
+    ke::Vec2 fingerToDesign(float x, float y) const;
+    Pointer* find(bool mouse, SDL_FingerID finger);
+    void press(bool mouse, SDL_FingerID finger, const ke::Vec2& at);
+    void moveTo(Pointer& pointer, const ke::Vec2& to);
+    void lift(Pointer& pointer, const ke::Vec2& at);
     void goBackground();
     void goForeground();
-    void touch(Event event, const ke::Vec2& at);
+    void touch(Event event, int id, const ke::Vec2& at);
     void tell(Event event, const ke::Vec2& at = {});
 
     ke::AppDriver& driver_;
     SDL_Window* window_;
-    bool pressed_ = false;
-    ke::Vec2 lastTouch_;
+    std::vector<Pointer> down_;  // every touch held now
     bool background_ = false;
     Observer observer_;
 };

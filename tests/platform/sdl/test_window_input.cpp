@@ -59,6 +59,16 @@ SDL_Event windowEvent(Uint8 what) {
     return event;
 }
 
+// A finger of a touch screen, at a fraction of the window.
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
 class WindowInputTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -73,7 +83,8 @@ class WindowInputTest : public ::testing::Test {
 
     void record(const char* phase, const ke::Touch* touch) {
         touches.push_back(std::string(phase) + " " + std::to_string(static_cast<int>(touch->location.x)) +
-                          "," + std::to_string(static_cast<int>(touch->location.y)));
+                          "," + std::to_string(static_cast<int>(touch->location.y)) +
+                          (touch->id != 0 ? "#" + std::to_string(touch->id) : ""));
     }
 
     ke::testing::Harness harness;  // a fresh engine; the window drives it on its own
@@ -116,6 +127,27 @@ TEST_F(WindowInputTest, MinimisingIsTheBackgroundAndCancelsAHeldTouch) {
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 738));
     EXPECT_EQ(application.calls, (std::vector<std::string>{"background", "foreground"}));
     EXPECT_EQ(touches, (std::vector<std::string>{"began 10,10", "cancelled 10,10", "began 30,30"}));
+}
+
+TEST_F(WindowInputTest, EachFingerIsATouchOfItsOwnAndHidingCancelsThemAll) {
+    input.handle(finger(SDL_FINGERDOWN, 71, 0.25f, 0.5f));
+    // The mouse SDL makes of a finger is not another touch.
+    SDL_Event madeOfTheFinger = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 256, 384);
+    madeOfTheFinger.button.which = SDL_TOUCH_MOUSEID;
+    input.handle(madeOfTheFinger);
+    input.handle(finger(SDL_FINGERDOWN, 93, 0.75f, 0.25f));
+    input.handle(finger(SDL_FINGERMOTION, 93, 0.75f, 0.5f));
+    input.handle(finger(SDL_FINGERUP, 71, 0.25f, 0.5f));
+    // A new finger takes the lowest id free: a lone touch is id 0, as on a phone.
+    input.handle(finger(SDL_FINGERDOWN, 12, 0.5f, 0.5f));
+    // A browser tab left: the fingers still down are cancelled, and their lifting is not heard.
+    input.handle(windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    input.handle(finger(SDL_FINGERUP, 93, 0.75f, 0.5f));
+    input.handle(windowEvent(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_EQ(touches, (std::vector<std::string>{"began 256,384", "began 768,576#1", "moved 768,384#1",
+                                                 "ended 256,384", "began 512,384", "cancelled 768,384#1",
+                                                 "cancelled 512,384"}));
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 
 // What a person does at the window is written down as a script that plays the same touches, on
