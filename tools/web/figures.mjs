@@ -26,7 +26,7 @@ async function visit(stage) {
   page.on('console', (message) => seen.lines.push(message.text()));
   const start = Date.now();
   await page.goto(`${stage.origin}/index.html`);
-  await page.waitForFunction(() => window.Module && Module._kestrine_time && Module._kestrine_time() > 0, null,
+  await page.waitForFunction(() => window.Module && Module.calledRun && Module._kestrine_time() > 0, null,
     { polling: 5, timeout: 60000 });
   const firstFrame = Date.now() - start;
   await waitForLine(page, seen, 'presenting .... [101]', 0, 60000);
