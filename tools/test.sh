@@ -58,8 +58,8 @@ fi
 
 echo "== web: the game's page in headless Chromium"
 bash tools/web/check.sh 2>&1 | tee "$logs/web.log"
-web_ran=$(sed -nE 's/^ℹ tests ([0-9]+)$/\1/p' "$logs/web.log" | tail -n 1)
-web_bad=$(sed -nE 's/^ℹ fail ([0-9]+)$/\1/p' "$logs/web.log" | tail -n 1)
+web_ran=$(sed -nE 's/^# tests ([0-9]+)$/\1/p' "$logs/web.log" | tail -n 1)
+web_bad=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$logs/web.log" | tail -n 1)
 if [[ -n $web_ran ]]; then
   record "browser tests" "$web_ran" "${web_bad:-0}"
 else

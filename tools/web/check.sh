@@ -35,4 +35,4 @@ fi
 bash tools/web.sh --build-only
 cd tools/web
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
-node --test --test-reporter=spec browser.test.mjs
+node --test --test-reporter=tap browser.test.mjs
