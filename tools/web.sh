@@ -19,22 +19,9 @@ done
 
 # emscripten builds it (and brings the node it runs on), cmake drives it, gzip packs what is served.
 wanted=(emscripten cmake python3 gzip)
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    echo "web: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "web: missing Debian packages. Run this, then try again:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+source tools/packages.sh
+mapfile -t missing < <(missing_packages "${wanted[@]}")
+install_packages web "${missing[@]}"
 # The game's font is a free font from Debian, laid under the name the screens use (as setup.sh does).
 if [[ ! -f res/fonts/lintsec_.ttf && -f /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ]]; then
   cp /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf res/fonts/lintsec_.ttf

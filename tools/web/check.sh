@@ -10,18 +10,8 @@ missing=()
 command -v chromium >/dev/null || missing+=(chromium)
 # A machine with its own node keeps it; Debian's comes only where there is none.
 command -v npm >/dev/null || missing+=(nodejs npm)
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    echo "web check: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "web check: missing Debian packages. Run this, then try again:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+source tools/packages.sh
+install_packages "web check" "${missing[@]}"
 # Playwright needs Node.js 20 or later.
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 if ((node_major < 20)); then
