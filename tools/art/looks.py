@@ -827,6 +827,52 @@ def look_trophy(size, fill, label):
     return canvas
 
 
+# --- the tutorials: a small picture of what each game asks the player to tap, and the hand that
+# shows it
+
+HAND_FINGERTIP = (0.25, 0.25)  # where the fingertip sits in the hand's picture, from its top-left
+
+
+def look_tutorial_hand(size, fill, label):
+    """A pointing hand in the row's colour with a dark rim and shadow, so it reads over the panel and
+    over the pictures alike. The ring round the fingertip says "tap here"; the fingertip is a quarter
+    in from the left and a quarter down, the point the tutorial lays on what to tap or drag."""
+    w, h = size
+    side = int(min(size) * 0.9)
+    hand = outlined(glyph("click", side, fill), INK, max(3, side // 22))
+    # the icon's fingertip, the middle of its ring, measured on the icon's own canvas
+    tip = (side * 0.223, side * 0.2)
+    canvas = blank(size)
+    at = (int(round(w * HAND_FINGERTIP[0] - tip[0])), int(round(h * HAND_FINGERTIP[1] - tip[1])))
+    layer = blank(size)
+    layer.paste(hand, at, hand)
+    canvas.alpha_composite(shadowed(layer, (3, 4), 3))
+    return canvas
+
+
+def look_tutorial(scenery, people=(), crosshair=False):
+    """A tutorial's picture: a small screen of its game, with the people to shoot or spare where the
+    game puts them (people: (subject, height as a share of the picture, centre as shares)), and the
+    sniper's fixed crosshair in the middle when crosshair is set."""
+    def draw(size, fill, label):
+        w, h = size
+        tile = backdrop(scenery, (w, h), "tutorial" + scenery)
+        for subject, height, at in people:
+            side = int(h * height)
+            person = target_face(side) if subject == "target" else subject_picture(subject, side, WHITE)
+            rim = (255, 96, 80, 255) if subject == "enemy" else INK if subject == "target" else WHITE
+            put(tile, shadowed(outlined(person, rim, 2), (2, 3), 2), (w * at[0], h * at[1]))
+        if crosshair:
+            mark = outlined(glyph("crosshair", int(min(size) * 0.42), (255, 80, 70, 255)), INK, 2)
+            put(tile, mark, (w / 2, h / 2))
+        tile = masked(tile, rounded_mask((w, h), w // 12))
+        rim = blank((w, h))
+        ImageDraw.Draw(rim).rounded_rectangle([0, 0, w - 1, h - 1], radius=w // 12, outline=fill, width=4)
+        tile.alpha_composite(rim)
+        return tile
+    return draw
+
+
 def look_list_edge(size, fill, label):
     """The right edge of a scrolling list: the cards fade into the backdrop under an arrow that
     points on (the scene file mirrors it for the left edge)."""
@@ -925,6 +971,13 @@ LOOKS = {
     "res/minigames/mg5_btn_shoot.png": look_round_caption_button("bullets", scale=0.46),
     "res/minigames/mg5_btn_aim.png": look_round_caption_button("crosshair", scale=0.46),
     "res/minigames/mg5_hp_bar.png": look_bar,
+
+    "res/minigames/tutorial_hand.png": look_tutorial_hand,
+    "res/minigames/tutorial_mg1.png": look_tutorial("street", [("enemy", 0.62, (0.36, 0.56)),
+                                                                ("hostage", 0.46, (0.76, 0.5))]),
+    "res/minigames/tutorial_mg2.png": look_tutorial("outdoor_range", [("target", 0.5, (0.5, 0.42))]),
+    "res/minigames/tutorial_mg4.png": look_tutorial("field", [("enemy", 0.56, (0.5, 0.58))]),
+    "res/minigames/tutorial_mg5.png": look_tutorial("panorama", [("enemy", 0.26, (0.78, 0.62))], crosshair=True),
     # the menu's sheet
     "ui/btn_equip.png": look_button("lee-enfield"),
     "ui/btn_battle.png": look_button("crosshair"),
