@@ -539,6 +539,24 @@ def look_words(colour=None, edge=INK):
     return draw
 
 
+def look_tally_words(icon_name, icon_colour):
+    """A results-board row's name with a picture of what it counts on its left (a head in the
+    sights for kills, linked rings for a chain, a bull for nice shots, a star for the score), so
+    the tally reads without the words."""
+    def draw(size, fill, label):
+        w, h = size
+        canvas = blank(size)
+        side = h - 4
+        mark = outlined(glyph(icon_name, side - 6, icon_colour), INK, 3)
+        put(canvas, mark, (side / 2 + 2, h / 2))
+        room = w - side - 10
+        size_pt = fitted_size([label], room, h - 6, int(h * 0.8))
+        words(canvas, label, (side + 6 + room / 2, h / 2), size_pt, colour=GOLD, edge=INK,
+              stroke=max(2, size_pt // 10))
+        return shadowed(canvas, (2, 3), 2)
+    return draw
+
+
 def look_top_panel(size, fill, label):
     """The bar across the top of a screen: brushed steel with a gold edge, and the game's name."""
     w, h = size
@@ -993,10 +1011,10 @@ LOOKS = {
     "ui/btn_x.png": look_round_button("cancel", scale=0.7),
     "ui/btn_home.png": look_round_button("house"),
     "ui/btn_restart.png": look_round_button("clockwise-rotation"),
-    "ui/txt_killed.png": look_words(),
-    "ui/txt_chain.png": look_words(),
-    "ui/txt_nice_shot.png": look_words(),
-    "ui/txt_score.png": look_words(),
+    "ui/txt_killed.png": look_tally_words("headshot", (255, 110, 90, 255)),
+    "ui/txt_chain.png": look_tally_words("linked-rings", (150, 210, 255, 255)),
+    "ui/txt_nice_shot.png": look_tally_words("archery-target", (255, 110, 90, 255)),
+    "ui/txt_score.png": look_tally_words("round-star", GOLD),
     "ui/board_trophy.png": look_trophy,
     "mg_skip_tutorial.png": look_button("fast-forward-button"),
     "ui/icon_music.png": look_icon("musical-notes"),
