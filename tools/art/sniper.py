@@ -202,49 +202,74 @@ def arrow():
 
 
 def figure(pose, step):
-    """One enemy frame: a soldier in a red beret with a rifle, facing the player."""
+    """One enemy frame: a soldier in a red beret with a rifle, facing the player, drawn four times
+    over and shrunk so that its edges stay smooth when the scope shows it magnified. The head keeps
+    to where the game looks for a head shot: the top quarter, below its top eighth, in the middle."""
     w, h = ENEMY
-    image = Image.new("RGBA", ENEMY, (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
     if pose == "fall":
         # falls back: the whole figure tips over, then lies
-        tipped = figure("aim", 0).rotate(40 if step == 0 else 85, resample=Image.NEAREST, expand=True)
+        image = Image.new("RGBA", ENEMY, (0, 0, 0, 0))
+        tipped = figure("aim", 0).rotate(40 if step == 0 else 85, resample=Image.BICUBIC, expand=True)
         scale = min(w / tipped.width, h / tipped.height)
         tipped = tipped.resize((max(1, int(tipped.width * scale)), max(1, int(tipped.height * scale))),
-                               resample=Image.NEAREST)
+                               resample=Image.LANCZOS)
         image.paste(tipped, ((w - tipped.width) // 2, h - tipped.height), tipped)
         return image
+    k = 4
+    big = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(big)
+    ink = (20, 20, 22, 255)
+    line = 2 * k
+
+    def box(x0, y0, x1, y1, fill, radius=0):
+        draw.rounded_rectangle([x0 * k, y0 * k, x1 * k, y1 * k], radius=radius * k, fill=fill, outline=ink, width=line)
+
+    def oval(x0, y0, x1, y1, fill, outline=ink):
+        draw.ellipse([x0 * k, y0 * k, x1 * k, y1 * k], fill=fill, outline=outline, width=line)
+
+    dark = (62, 72, 36, 255)
     cx = w // 2
-    # legs and boots
-    draw.rectangle([cx - 18, 100, cx - 4, 140], fill=UNIFORM)
-    draw.rectangle([cx + 4, 100, cx + 18, 140], fill=UNIFORM)
-    draw.rectangle([cx - 22, 138, cx - 2, 149], fill=BOOTS)
-    draw.rectangle([cx + 2, 138, cx + 22, 149], fill=BOOTS)
-    # body
-    draw.rounded_rectangle([cx - 22, 46, cx + 22, 104], radius=8, fill=UNIFORM)
-    # head and beret
-    draw.ellipse([cx - 15, 12, cx + 15, 44], fill=SKIN)
-    draw.chord([cx - 17, 4, cx + 17, 30], start=180, end=360, fill=BERET)
-    draw.ellipse([cx - 7, 25, cx - 3, 29], fill=(0, 0, 0, 255))
-    draw.ellipse([cx + 3, 25, cx + 7, 29], fill=(0, 0, 0, 255))
+    # legs, knees and boots
+    box(cx - 18, 100, cx - 3, 141, UNIFORM, 3)
+    box(cx + 3, 100, cx + 18, 141, UNIFORM, 3)
+    box(cx - 23, 136, cx - 1, 149, BOOTS, 3)
+    box(cx + 1, 136, cx + 23, 149, BOOTS, 3)
+    # body with its belt and chest pouches
+    box(cx - 23, 45, cx + 23, 105, UNIFORM, 9)
+    box(cx - 23, 92, cx + 23, 99, dark, 2)
+    for x in (cx - 18, cx - 6, cx + 6):
+        box(x, 70, x + 11, 84, dark, 2)
+    # neck, head, face and beret with its badge
+    box(cx - 6, 38, cx + 6, 48, SKIN, 2)
+    oval(cx - 15, 12, cx + 15, 44, SKIN)
+    for ex in (cx - 6, cx + 6):
+        draw.ellipse([(ex - 2.5) * k, 24 * k, (ex + 2.5) * k, 29 * k], fill=ink)
+        draw.line([(ex - 4) * k, 21 * k, (ex + 4) * k, 20 * k], fill=ink, width=line)
+    draw.line([(cx - 5) * k, 36 * k, (cx + 5) * k, 36 * k], fill=ink, width=line)
+    draw.chord([(cx - 18) * k, 3 * k, (cx + 18) * k, 31 * k], start=180, end=360, fill=BERET, outline=ink, width=line)
+    oval(cx + 5, 9, cx + 11, 15, (230, 200, 90, 255))
     if pose == "aim":
-        # the rifle raised at the player, the muzzle flashing on the last frame
-        draw.rectangle([cx - 30, 56 - step * 4, cx + 30, 66 - step * 4], fill=RIFLE)
-        draw.ellipse([cx - 8, 50 - step * 4, cx + 8, 72 - step * 4], fill=(20, 20, 20, 255))
+        # the rifle raised at the player in both hands, the muzzle flashing on the last frame
+        lift = step * 4
+        box(cx - 30, 56 - lift, cx + 30, 66 - lift, RIFLE, 2)
+        oval(cx - 34, 54 - lift, cx - 24, 68 - lift, SKIN)
+        oval(cx + 24, 54 - lift, cx + 34, 68 - lift, SKIN)
+        oval(cx - 8, 50 - lift, cx + 8, 72 - lift, (20, 20, 20, 255), outline=(90, 90, 96, 255))
         if step == 2:
-            draw.ellipse([cx - 16, 42, cx + 16, 74], fill=(255, 220, 60, 255))
-            draw.ellipse([cx - 8, 50, cx + 8, 66], fill=(255, 255, 200, 255))
+            oval(cx - 16, 42, cx + 16, 74, (255, 220, 60, 255), outline=(255, 150, 40, 255))
+            oval(cx - 8, 50, cx + 8, 66, (255, 255, 200, 255), outline=None)
     else:
         # a grenade drawn back over the shoulder and thrown: six steps of the arm
         angle = (-150, -120, -80, -40, 0, 30)[step]
         sx, sy = cx + 20, 54
         ex = sx + 30 * math.cos(math.radians(angle))
         ey = sy + 30 * math.sin(math.radians(angle))
-        draw.line([(sx, sy), (ex, ey)], fill=UNIFORM, width=10)
-        draw.rectangle([cx - 30, 74, cx + 14, 80], fill=RIFLE)  # rifle slung low
+        draw.line([(sx * k, sy * k), (ex * k, ey * k)], fill=ink, width=14 * k)
+        draw.line([(sx * k, sy * k), (ex * k, ey * k)], fill=UNIFORM, width=10 * k)
+        box(cx - 30, 74, cx + 14, 80, RIFLE, 2)  # rifle slung low
         if step < 5:
-            draw.ellipse([ex - 7, ey - 7, ex + 7, ey + 7], fill=(50, 90, 40, 255), outline=(20, 30, 20, 255))
-    return image
+            oval(ex - 7, ey - 7, ex + 7, ey + 7, (50, 90, 40, 255))
+    return big.resize(ENEMY, Image.LANCZOS)
 
 
 def sheet(plist_path):
