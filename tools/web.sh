@@ -32,7 +32,7 @@ export NODE_PATH=/usr/share/nodejs
 jobs=${KE_WEB_JOBS:-3}
 bash tools/web/deps.sh build/web-deps
 prefix=$here/build/web-deps/prefix
-emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release -DKE_WERROR=OFF -DKE_BUILD_BENCH=OFF \
+emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release -DKE_WERROR=ON -DKE_BUILD_BENCH=OFF \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DKE_WEB_PAGE_DIR="$here/build/web" >/dev/null
 cmake --build build/web-build -j "$jobs" --target kestrine
 # What a browser fetches goes out packed where it asks for it.

@@ -26,6 +26,7 @@ class MiniGameFourEnemy : public ke::Sprite {
 
     // Walking at kStartScale from position; autoreleased, updated every frame.
     static MiniGameFourEnemy* create(const ke::Vec2& position);
+    using ke::Sprite::init;
     bool init(const ke::Vec2& position);
     ~MiniGameFourEnemy() override;
 

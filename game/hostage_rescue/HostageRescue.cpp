@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
@@ -77,6 +80,9 @@ constexpr float kShortestStep = 0.005f;
 constexpr float kLifeIconScale = 0.25f;
 constexpr float kLifeIconGap = 5;
 constexpr float kLifeRowMargin = 10;
+// The street kept between two figures' tap boxes, so that a tap meant for one never lands on the
+// other.
+constexpr float kGapBetweenFigures = 4;
 
 using minigame::random01;
 using minigame::seedFromTime;
@@ -89,6 +95,30 @@ std::string bulletsText(int bullets) {
 
 void play(const char* sound) {
     TovikManager::getInstance()->playEffect(sound);
+}
+
+// The x nearest wanted within [low, high] that lies in none of the spans taken (each the open
+// span of x a figure's middle must keep out of); none when the spans cover all of [low, high].
+std::optional<float> nearestClearX(float wanted, float low, float high,
+                                   std::vector<std::pair<float, float>> taken) {
+    std::sort(taken.begin(), taken.end());
+    std::optional<float> nearest;
+    auto consider = [&](float from, float to) {
+        if (from > to) {
+            return;
+        }
+        const float x = std::clamp(wanted, from, to);
+        if (!nearest || std::fabs(x - wanted) < std::fabs(*nearest - wanted)) {
+            nearest = x;
+        }
+    };
+    float from = low;
+    for (const auto& [start, end] : taken) {
+        consider(from, std::min(start, high));
+        from = std::max(from, end);
+    }
+    consider(from, high);
+    return nearest;
 }
 
 }  // namespace
@@ -110,8 +140,9 @@ bool MiniGameOne::init() {
     const ke::Director& director = ke::Director::get();
     visibleSize = director.getVisibleSize();
     visibleOrigin = director.getVisibleOrigin();
-    // Until the scene file says where the street is: the lowest sixth of the screen.
-    street = ke::Rect(0, 0, visibleSize.width, visibleSize.height / 6);
+    // Until the scene file says where the street is: from a sixth of the screen's height up to two
+    // thirds of it, deep enough to stand a whole batch apart.
+    street = ke::Rect(0, visibleSize.height / 6, visibleSize.width, visibleSize.height / 2);
     loadSceneFile();
     setTouchEnabled(true, true);
     return true;
@@ -153,8 +184,8 @@ void MiniGameOne::loadSceneFile() {
         const ke::Vec2 high = convertToNodeSpace(root->convertToWorldSpace({box.getMaxX(), box.getMaxY()}));
         street = ke::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
     } else {
-        ke::log("%s: no \"%s\"; the targets stand on the lowest sixth of the screen", kSceneGame,
-                kChildStreet);
+        ke::log("%s: no \"%s\"; the targets stand between a sixth and two thirds of the screen's height",
+                kSceneGame, kChildStreet);
     }
     timeline = file.timeline;
     if (timeline) {
@@ -285,6 +316,10 @@ ke::Sprite* MiniGameOne::createTarget(const char* frameName, int tag) {
     sprite->setTag(tag);
     const float w = visibleSize.width;
     const ke::Size picture = sprite->getContentSize();
+    // Where no try's spot is clear, the figure steps along the street from the first try whose
+    // depth still has room across it, rather than stay away.
+    std::optional<ke::Vec2> stepAside;
+    float stepAsideScale = 1;
     for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
         // Across the middle two thirds of the screen (x in [w / 6, 5w / 6]), and somewhere down
         // the street: its feet on the street, the farther the smaller.
@@ -293,23 +328,44 @@ ke::Sprite* MiniGameOne::createTarget(const char* frameName, int tag) {
         const float x = static_cast<float>((w + 4 * w * r1) / 6);
         const float feet = street.getMinY() + static_cast<float>(r2) * street.size.height;
         const float scale = 1.0f - (1.0f - kFarScale) * static_cast<float>(r2);
-        const ke::Rect box(x - picture.width * scale / 2, feet, picture.width * scale,
-                           picture.height * scale);
-        // Not on top of a target on stage: its middle clear of a fifth of the other's size.
-        const ke::Vec2 world = convertToWorldSpace(box.getCenter());
-        const bool crowded =
-            std::any_of(targets.begin(), targets.end(), [&world](const ke::RefPtr<ke::Sprite>& other) {
-                const ke::Vec2 local = other->convertToNodeSpaceAR(world);
-                const ke::Size size = other->getBoundingBox().size;
-                return std::fabs(local.x) < size.width / 5 && std::fabs(local.y) < size.height / 5;
-            });
-        if (!crowded) {
+        const ke::Size size(picture.width * scale, picture.height * scale);
+        const std::optional<float> clear = clearSpotAcrossStreet(x, feet, size);
+        if (!clear) {
+            continue;
+        }
+        // The nearest clear spot is the drawn one itself: the first such try is taken.
+        if (*clear == x) {
             sprite->setScale(scale);
-            sprite->setPosition(box.getMidX(), box.getMidY());
+            sprite->setPosition(x, feet + size.height / 2);
             return sprite;
         }
+        if (!stepAside) {
+            stepAside = ke::Vec2(*clear, feet + size.height / 2);
+            stepAsideScale = scale;
+        }
     }
-    return nullptr;
+    if (!stepAside) {
+        return nullptr;
+    }
+    sprite->setScale(stepAsideScale);
+    sprite->setPosition(*stepAside);
+    return sprite;
+}
+
+std::optional<float> MiniGameOne::clearSpotAcrossStreet(float wantedX, float feet,
+                                                        const ke::Size& size) const {
+    std::vector<std::pair<float, float>> taken;
+    for (const ke::RefPtr<ke::Sprite>& other : targets) {
+        const ke::Rect box = other->getBoundingBox();
+        const bool sameDepth = box.getMinY() - kGapBetweenFigures < feet + size.height &&
+                               feet < box.getMaxY() + kGapBetweenFigures;
+        if (sameDepth) {
+            const float reach = kGapBetweenFigures + size.width / 2;
+            taken.emplace_back(box.getMinX() - reach, box.getMaxX() + reach);
+        }
+    }
+    const float w = visibleSize.width;
+    return nearestClearX(wantedX, w / 6, w * 5 / 6, std::move(taken));
 }
 
 bool MiniGameOne::onTouchBegan(ke::Touch* touch) {

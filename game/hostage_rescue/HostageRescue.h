@@ -4,6 +4,7 @@
 // cost one of three lives. The chain panel's bar drains between kills and breaks the chain when it
 // runs empty. Tutorial (until skipped once), countdown, play, results board, then back to the
 // chooser or round again through the countdown.
+#include <optional>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -57,8 +58,9 @@ class MiniGameOne : public ke::Layer, public TovikDelegator {
     void updateTime(float elapsed);
     // A batch of up to count targets (fewer when places run out).
     void createTarget(int count);
-    // One target standing at a free random place on the street, smaller the farther it stands,
-    // not yet on stage; null when no place was free or the frame is not loaded.
+    // One target standing at a random place on the street, smaller the farther it stands, its tap
+    // box clear of every other target's; not yet on stage. Null when no try's depth had room or
+    // the frame is not loaded.
     ke::Sprite* createTarget(const char* frameName, int tag);
     // Where targets' feet may stand, in this layer's space: the scene file's "node_street".
     const ke::Rect& getStreet() const { return street; }
@@ -91,6 +93,10 @@ class MiniGameOne : public ke::Layer, public TovikDelegator {
 
   private:
     void loadSceneFile();
+    // The x nearest wantedX, within the middle two thirds of the screen, where a figure of that
+    // size with its feet at that height keeps its tap box clear of every target's; none when the
+    // street has no room left at that depth.
+    std::optional<float> clearSpotAcrossStreet(float wantedX, float feet, const ke::Size& size) const;
     void recoilHand();
     void playDeathAnimation(ke::Sprite* enemy);
     void showPoints(int points, const ke::Vec2& at);

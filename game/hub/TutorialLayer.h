@@ -4,6 +4,11 @@
 // anywhere closes it for this time only; the skip button also stores true under the game's key, so
 // the game does not show it again. Either way the owner hears the layer's own tag.
 //
+// A hand shows what the page asks for, laid on the marker nodes of the game's file: a tap page
+// holds "node_tap" (the hand presses there, in and out), a drag page "node_drag_from" and
+// "node_drag_to" (the hand presses, slides from one to the other, lifts and starts over). The hand
+// is only a picture: every touch still goes to the skip button or the overlay beneath it.
+//
 //   hostage rescue     "minigames/layer_tutorial_mg1.csb"  "Tutorial_MG1"
 //   shooting training  "minigames/layer_tutorial_mg2.csb"  "Tutorial_MG2"
 //   mini game four     "minigames/layer_tutorial_mg4.csb"  "Tutorial_MG4"
@@ -28,6 +33,21 @@ class TutorialLayer : public ke::LayerColor, public TovikDelegator {
     // The skip button, whatever its tag: remembers the tutorial as seen, then closes.
     void callback(int tag) override;
 
+    // The hand's motion on the engine's clock. A tap: pressed in over kHandPressSeconds, held
+    // kHandHoldSeconds, out again over kHandPressSeconds, once every kHandTapPeriod seconds. A drag:
+    // pressed, slid along the path in kHandSlideSeconds, lifted, faded back to its start, once
+    // every kHandDragPeriod seconds.
+    static constexpr float kHandPressedScale = 0.8f;
+    static constexpr float kHandPressSeconds = 0.15f;
+    static constexpr float kHandHoldSeconds = 0.2f;
+    static constexpr float kHandTapPeriod = 1.2f;
+    static constexpr float kHandSlideSeconds = 1.0f;
+    static constexpr float kHandDragPeriod = 2.0f;
+    // Named so that tests and scripted play can find it on any frame shape.
+    static constexpr const char* kHandName = "tutorial_hand";
+    // The hand, or null on a page that asks for none (or when its picture is missing).
+    ke::Node* getHand() const;
+
     virtual const std::string& getCsbPath() const;
     virtual void setCsbPath(const std::string& path);
     virtual const std::string& getKey() const;
@@ -37,9 +57,11 @@ class TutorialLayer : public ke::LayerColor, public TovikDelegator {
 
   private:
     void addContent();
+    void addHand(const ke::Node* root);
     void reportClosed();
 
     std::string csbPath;
     std::string key;
     TovikDelegator* delegator = nullptr;  // not owned: the owner is this layer's parent
+    ke::Node* hand = nullptr;             // a child of this layer
 };

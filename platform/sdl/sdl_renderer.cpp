@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -41,17 +43,18 @@ bool isEmpty(const SDL_Rect& rect) {
     return rect.w <= 0 || rect.h <= 0;
 }
 
-// Every pixel of an ARGB8888 surface fully opaque.
+// Every pixel of a 32-bit surface with an alpha channel fully opaque, read through its own mask.
 bool allOpaque(SDL_Surface* surface) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return false;
     }
+    const uint32_t alpha = surface->format->Amask;
     bool opaque = true;
     for (int y = 0; y < surface->h && opaque; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
                                                             static_cast<size_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
-            if ((row[x] >> 24) != 0xFF) {
+            if ((row[x] & alpha) != alpha) {
                 opaque = false;
                 break;
             }
@@ -61,6 +64,51 @@ bool allOpaque(SDL_Surface* surface) {
         SDL_UnlockSurface(surface);
     }
     return opaque;
+}
+
+// How a decoded picture is read before it becomes a texture.
+enum class Reading {
+    kPlain,    // no alpha channel, no palette: opaque without looking
+    kAlpha,    // 32-bit with an alpha channel: its opacity read in place
+    kPalette,  // a palette whose every colour is opaque and no colour key: opaque
+    kArgb,     // anything else (a colour key, a see-through palette colour, 16-bit): read as ARGB
+};
+
+Reading readingOf(SDL_Surface* decoded) {
+    const SDL_PixelFormat* format = decoded->format;
+    if (SDL_HasColorKey(decoded)) {
+        return Reading::kArgb;
+    }
+    if (format->palette) {
+        const SDL_Palette* palette = format->palette;
+        const bool solid = std::all_of(palette->colors, palette->colors + palette->ncolors,
+                                       [](const SDL_Color& c) { return c.a == 0xFF; });
+        return solid && format->BytesPerPixel == 1 ? Reading::kPalette : Reading::kArgb;
+    }
+    if (format->BytesPerPixel == 3 || format->BytesPerPixel == 4) {
+        if (format->Amask == 0) {
+            return Reading::kPlain;
+        }
+        return format->BytesPerPixel == 4 ? Reading::kAlpha : Reading::kArgb;
+    }
+    return Reading::kArgb;
+}
+
+// Converts source into the pixels of a texture of format into. A palette is not something SDL
+// converts pixel by pixel: it is blitted, unblended, into a surface over those pixels.
+bool convertInto(SDL_Surface* source, Uint32 into, void* pixels, int pitch) {
+    if (!source->format->palette) {
+        return SDL_ConvertPixels(source->w, source->h, source->format->format, source->pixels, source->pitch,
+                                 into, pixels, pitch) == 0;
+    }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(pixels, source->w, source->h, 32, pitch, into);
+    if (!target) {
+        return false;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    const bool blitted = SDL_BlitSurface(source, nullptr, target, nullptr) == 0;
+    SDL_FreeSurface(target);
+    return blitted;
 }
 
 // A colour to blend over pixels, ready for the loop: red and blue share one multiplication and
@@ -143,6 +191,7 @@ SdlRenderer::~SdlRenderer() {
         if (texture.texture) {
             SDL_DestroyTexture(texture.texture);
         }
+        SDL_FreeSurface(texture.indexed);
     }
     for (auto& [key, line] : lines_) {
         SDL_DestroyTexture(line.texture);
@@ -170,6 +219,9 @@ void SdlRenderer::beginFrame(const ke::Size& designSize) {
     const void* scene = director.getRunningScene();
     sceneChanged_ = scene != scene_;
     scene_ = scene;
+    if (sceneChanged_) {
+        sceneFrame_ = frame_;
+    }
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -179,7 +231,8 @@ void SdlRenderer::beginFrame(const ke::Size& designSize) {
 
 void SdlRenderer::endFrame() {
     // A new scene has drawn its first frame: what it did not draw belonged to the scenes before
-    // (a game's backgrounds and sheets add up to more than the whole run may hold at once).
+    // (a game's backgrounds and sheets add up to more than the whole run may hold at once), and
+    // is kept only within the allowance.
     if (sceneChanged_) {
         releaseUndrawnPictures();
     }
@@ -205,53 +258,102 @@ SDL_FPoint SdlRenderer::toPixels(const ke::Vec2& design) const {
 size_t SdlRenderer::getHeldPictureCount() const {
     size_t held = 0;
     for (const auto& [path, texture] : textures_) {
-        held += texture.texture ? 1 : 0;
+        held += texture.texture || texture.indexed ? 1 : 0;
     }
     return held;
 }
 
-void SdlRenderer::releaseUndrawnPictures() {
-    const auto undrawn = [this](const Texture& texture) {
-        return texture.texture && texture.lastFrame != frame_;
+size_t SdlRenderer::Texture::textureBytes() const {
+    return texture ? static_cast<size_t>(width) * static_cast<size_t>(height) * 4 : 0;
+}
+
+size_t SdlRenderer::Texture::bytes() const {
+    return textureBytes() +
+           (indexed ? static_cast<size_t>(indexed->pitch) * static_cast<size_t>(indexed->h) : 0);
+}
+
+void SdlRenderer::setPictureBytes(size_t bytes) {
+    pictureBytes_ = bytes;
+    releaseUndrawnPictures();
+}
+
+void SdlRenderer::forget(std::unordered_map<std::string, Texture>::iterator found) {
+    Texture* gone = &found->second;
+    std::erase_if(pictureNames_, [gone](const auto& entry) { return entry.second == gone; });
+    heldBytes_ -= gone->bytes();
+    if (gone->texture) {
+        SDL_DestroyTexture(gone->texture);
+    }
+    SDL_FreeSurface(gone->indexed);
+    textures_.erase(found);
+}
+
+void SdlRenderer::releaseUndrawnPictures(size_t room) {
+    if (heldBytes_ + room <= pictureBytes_) {
+        return;
+    }
+    // Pictures of earlier scenes, the largest first: a game's backdrops and sheets cost the most
+    // to hold, while the small pieces (the results board's digits, the buttons) come back on
+    // screen after screen. Among equals the least recently drawn go first (by path among those
+    // drawn last in the same frame, so that every run lets go of the same ones).
+    struct Earlier {
+        size_t bytes;
+        uint64_t lastFrame;
+        std::string path;
     };
-    std::erase_if(pictureNames_, [&](const auto& entry) { return undrawn(*entry.second); });
-    bool released = false;
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (undrawn(it->second)) {
-            SDL_DestroyTexture(it->second.texture);
-            it = textures_.erase(it);
-            released = true;
-        } else {
-            ++it;
+    std::vector<Earlier> earlier;
+    for (const auto& [path, texture] : textures_) {
+        if ((texture.texture || texture.indexed) && texture.lastFrame < sceneFrame_) {
+            earlier.push_back({texture.bytes(), texture.lastFrame, path});
         }
     }
-    if (released) {
+    std::sort(earlier.begin(), earlier.end(), [](const Earlier& a, const Earlier& b) {
+        return std::tie(b.bytes, a.lastFrame, a.path) < std::tie(a.bytes, b.lastFrame, b.path);
+    });
+    const size_t before = heldBytes_;
+    const auto fits = [&] { return heldBytes_ + room <= pictureBytes_; };
+    // Palette pictures go to their palette form first, and are let go of last: holding one costs
+    // a quarter of its texture, and bringing it back a copy, not a decode.
+    for (const Earlier& picture : earlier) {
+        Texture& texture = textures_.find(picture.path)->second;
+        if (!fits() && texture.indexed && texture.texture) {
+            heldBytes_ -= texture.textureBytes();
+            SDL_DestroyTexture(std::exchange(texture.texture, nullptr));
+        }
+    }
+    for (const bool palette : {false, true}) {
+        for (const Earlier& picture : earlier) {
+            const auto found = textures_.find(picture.path);
+            if (!fits() && found != textures_.end() && (found->second.indexed != nullptr) == palette) {
+                forget(found);
+            }
+        }
+    }
+    if (heldBytes_ != before) {
         giveBackFreedPixels();
     }
 }
 
 void SdlRenderer::makeTexture(SDL_Surface* decoded, Texture& texture) {
-    // A picture with no alpha channel at all is opaque without looking; one with an alpha channel
-    // (or a palette) is read as ARGB first, to see whether every pixel is opaque.
-    const SDL_PixelFormat* format = decoded->format;
-    const bool plain = format->Amask == 0 && !format->palette && !SDL_HasColorKey(decoded) &&
-                       (format->BytesPerPixel == 3 || format->BytesPerPixel == 4);
-    SDL_Surface* argb = plain ? nullptr : SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!plain && !argb) {
+    // Whether every pixel is opaque is read from the decoded picture itself where it can be: a
+    // large backdrop then takes one copy besides the decoded one, converted straight into the
+    // texture's own memory. Only the rare picture with a colour key, a see-through palette colour
+    // or 16-bit pixels is read as ARGB first.
+    const Reading reading = readingOf(decoded);
+    SDL_Surface* argb =
+        reading == Reading::kArgb ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (reading == Reading::kArgb && !argb) {
         return;
     }
-    texture.opaque = plain || allOpaque(argb);
-    // An opaque picture without an alpha channel is copied row by row, not blended. The pixels
-    // are converted straight into the texture's own memory: one copy of a large backdrop besides
-    // the decoded one, where a converted surface handed to SDL made three.
-    const SDL_Surface* source = argb ? argb : decoded;
+    SDL_Surface* source = argb ? argb : decoded;
+    texture.opaque = reading == Reading::kPlain || reading == Reading::kPalette || allOpaque(source);
+    // An opaque picture is copied row by row, not blended.
     const Uint32 into = texture.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
     SDL_Texture* made = SDL_CreateTexture(renderer_, into, SDL_TEXTUREACCESS_STREAMING, source->w, source->h);
     void* pixels = nullptr;
     int pitch = 0;
     if (made && SDL_LockTexture(made, nullptr, &pixels, &pitch) == 0) {
-        const bool converted = SDL_ConvertPixels(source->w, source->h, source->format->format, source->pixels,
-                                                 source->pitch, into, pixels, pitch) == 0;
+        const bool converted = convertInto(source, into, pixels, pitch);
         SDL_UnlockTexture(made);
         if (converted) {
             texture.texture = std::exchange(made, nullptr);
@@ -265,37 +367,60 @@ void SdlRenderer::makeTexture(SDL_Surface* decoded, Texture& texture) {
     SDL_FreeSurface(argb);
 }
 
+void SdlRenderer::makeRoom(size_t bytes) {
+    if (frame_ != sceneFrame_) {
+        releaseUndrawnPictures(bytes);
+    }
+}
+
+void SdlRenderer::decodePicture(const std::string& path, Texture& texture) {
+    ++decodes_;
+    std::string fault;
+    SDL_Surface* decoded = loadPictureFile(path, &fault);
+    if (!decoded) {
+        ke::log("%s: cannot decode the picture (%s); not drawn", path.c_str(), fault.c_str());
+        return;
+    }
+    // Room for the texture is made before it is: the decoded picture and its texture are the
+    // most this renderer ever holds at once.
+    makeRoom(static_cast<size_t>(decoded->w) * static_cast<size_t>(decoded->h) * 4);
+    makeTexture(decoded, texture);
+    if (!texture.texture) {
+        ke::log("%s: cannot make a texture of the picture (%s); not drawn", path.c_str(), SDL_GetError());
+    } else if (texture.opaque && decoded->format->palette) {
+        texture.indexed = std::exchange(decoded, nullptr);
+    }
+    heldBytes_ += texture.bytes();
+    SDL_FreeSurface(decoded);
+}
+
+void SdlRenderer::remakeTexture(Texture& texture) {
+    makeRoom(static_cast<size_t>(texture.indexed->w) * static_cast<size_t>(texture.indexed->h) * 4);
+    makeTexture(texture.indexed, texture);
+    heldBytes_ += texture.textureBytes();
+}
+
 const SdlRenderer::Texture* SdlRenderer::picture(const std::string& name) {
+    Texture* texture = nullptr;
     if (const auto known = pictureNames_.find(name); known != pictureNames_.end()) {
-        known->second->lastFrame = frame_;
-        return known->second;
-    }
-    const std::string path = ke::Files::get().resolve(name);
-    // A missing picture is keyed by its name, so that it is reported once and looked for once.
-    const std::string key = path.empty() ? "?" + name : path;
-    auto [slot, added] = textures_.try_emplace(key);
-    Texture& texture = slot->second;
-    texture.lastFrame = frame_;
-    if (added) {
-        if (!path.empty()) {
-            ++decodes_;
-        }
-        std::string fault;
-        if (path.empty()) {
+        texture = known->second;
+    } else {
+        const std::string path = ke::Files::get().resolve(name);
+        // A missing picture is keyed by its name, so that it is reported once and looked for once.
+        auto [slot, added] = textures_.try_emplace(path.empty() ? "?" + name : path);
+        texture = &slot->second;
+        if (added && path.empty()) {
             ke::log("picture '%s': file not found; not drawn", name.c_str());
-        } else if (SDL_Surface* decoded = loadPictureFile(path, &fault); !decoded) {
-            ke::log("%s: cannot decode the picture (%s); not drawn", path.c_str(), fault.c_str());
-        } else {
-            makeTexture(decoded, texture);
-            SDL_FreeSurface(decoded);
-            if (!texture.texture) {
-                ke::log("%s: cannot make a texture of the picture (%s); not drawn", path.c_str(),
-                        SDL_GetError());
-            }
+        } else if (added) {
+            decodePicture(path, *texture);
         }
+        pictureNames_.emplace(name, texture);
     }
-    pictureNames_.emplace(name, &texture);
-    return &texture;
+    texture->lastFrame = frame_;
+    if (!texture->texture && texture->indexed) {
+        remakeTexture(*texture);
+    }
+    return texture;
 }
 
 void SdlRenderer::drawPicture(const ke::PictureDraw& draw) {
@@ -390,7 +515,7 @@ void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, con
         return;
     }
     if (left == rect.x && top == rect.y && right == rect.x + rect.w && bottom == rect.y + rect.h) {
-        SDL_RenderCopyF(renderer_, texture, &src, &rect);
+        copy(texture, src, rect);
         return;
     }
     // Whole source pixels that cover the visible part, and where they land.
@@ -407,7 +532,57 @@ void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, con
     const SDL_FRect shown{rect.x + static_cast<float>(x0 - src.x) / perX,
                           rect.y + static_cast<float>(y0 - src.y) / perY, static_cast<float>(part.w) / perX,
                           static_cast<float>(part.h) / perY};
-    SDL_RenderCopyF(renderer_, texture, &part, &shown);
+    copy(texture, part, shown);
+}
+
+void SdlRenderer::copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
+    if (!copyEnlarged(texture, src, rect)) {
+        SDL_RenderCopyF(renderer_, texture, &src, &rect);
+    }
+}
+
+bool SdlRenderer::copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
+    if (!target_ || target_->format->format != SDL_PIXELFORMAT_RGB888) {
+        return false;
+    }
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_BlendMode blendMode = SDL_BLENDMODE_NONE;
+    Uint8 r = 0, g = 0, b = 0, alpha = 0;
+    Uint32 format = 0;
+    int access = 0, width = 0, height = 0;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    SDL_GetTextureBlendMode(texture, &blendMode);
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &alpha);
+    SDL_QueryTexture(texture, &format, &access, &width, &height);
+    const bool blend = format == SDL_PIXELFORMAT_ARGB8888 && blendMode == SDL_BLENDMODE_BLEND;
+    const bool plain = format == SDL_PIXELFORMAT_RGB888 && blendMode == SDL_BLENDMODE_NONE;
+    if (scaleMode != SDL_ScaleModeLinear || (r & g & b & alpha) != 255 || (!blend && !plain) ||
+        access != SDL_TEXTUREACCESS_STREAMING) {
+        return false;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        SDL_UnlockTexture(texture);
+        return false;
+    }
+    SDL_Rect clip{0, 0, target_->w, target_->h};
+    if (!clips_.empty()) {
+        SDL_IntersectRect(&clip, &clips_.back(), &clip);
+    }
+    const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, width, height};
+    const PixelRows frame{static_cast<uint32_t*>(target_->pixels), target_->pitch, target_->w, target_->h};
+    const bool drawn = enlarged_.draw(picture, src, rect, frame, clip, blend);
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
+    SDL_UnlockTexture(texture);
+    return drawn;
 }
 
 // --- rectangles and clips

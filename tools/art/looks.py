@@ -539,6 +539,24 @@ def look_words(colour=None, edge=INK):
     return draw
 
 
+def look_tally_words(icon_name, icon_colour):
+    """A results-board row's name with a picture of what it counts on its left (a head in the
+    sights for kills, linked rings for a chain, a bull for nice shots, a star for the score), so
+    the tally reads without the words."""
+    def draw(size, fill, label):
+        w, h = size
+        canvas = blank(size)
+        side = h - 4
+        mark = outlined(glyph(icon_name, side - 6, icon_colour), INK, 3)
+        put(canvas, mark, (side / 2 + 2, h / 2))
+        room = w - side - 10
+        size_pt = fitted_size([label], room, h - 6, int(h * 0.8))
+        words(canvas, label, (side + 6 + room / 2, h / 2), size_pt, colour=GOLD, edge=INK,
+              stroke=max(2, size_pt // 10))
+        return shadowed(canvas, (2, 3), 2)
+    return draw
+
+
 def look_top_panel(size, fill, label):
     """The bar across the top of a screen: brushed steel with a gold edge, and the game's name."""
     w, h = size
@@ -827,6 +845,52 @@ def look_trophy(size, fill, label):
     return canvas
 
 
+# --- the tutorials: a small picture of what each game asks the player to tap, and the hand that
+# shows it
+
+HAND_FINGERTIP = (0.25, 0.25)  # where the fingertip sits in the hand's picture, from its top-left
+
+
+def look_tutorial_hand(size, fill, label):
+    """A pointing hand in the row's colour with a dark rim and shadow, so it reads over the panel and
+    over the pictures alike. The ring round the fingertip says "tap here"; the fingertip is a quarter
+    in from the left and a quarter down, the point the tutorial lays on what to tap or drag."""
+    w, h = size
+    side = int(min(size) * 0.9)
+    hand = outlined(glyph("click", side, fill), INK, max(3, side // 22))
+    # the icon's fingertip, the middle of its ring, measured on the icon's own canvas
+    tip = (side * 0.223, side * 0.2)
+    canvas = blank(size)
+    at = (int(round(w * HAND_FINGERTIP[0] - tip[0])), int(round(h * HAND_FINGERTIP[1] - tip[1])))
+    layer = blank(size)
+    layer.paste(hand, at, hand)
+    canvas.alpha_composite(shadowed(layer, (3, 4), 3))
+    return canvas
+
+
+def look_tutorial(scenery, people=(), crosshair=False):
+    """A tutorial's picture: a small screen of its game, with the people to shoot or spare where the
+    game puts them (people: (subject, height as a share of the picture, centre as shares)), and the
+    sniper's fixed crosshair in the middle when crosshair is set."""
+    def draw(size, fill, label):
+        w, h = size
+        tile = backdrop(scenery, (w, h), "tutorial" + scenery)
+        for subject, height, at in people:
+            side = int(h * height)
+            person = target_face(side) if subject == "target" else subject_picture(subject, side, WHITE)
+            rim = (255, 96, 80, 255) if subject == "enemy" else INK if subject == "target" else WHITE
+            put(tile, shadowed(outlined(person, rim, 2), (2, 3), 2), (w * at[0], h * at[1]))
+        if crosshair:
+            mark = outlined(glyph("crosshair", int(min(size) * 0.42), (255, 80, 70, 255)), INK, 2)
+            put(tile, mark, (w / 2, h / 2))
+        tile = masked(tile, rounded_mask((w, h), w // 12))
+        rim = blank((w, h))
+        ImageDraw.Draw(rim).rounded_rectangle([0, 0, w - 1, h - 1], radius=w // 12, outline=fill, width=4)
+        tile.alpha_composite(rim)
+        return tile
+    return draw
+
+
 def look_list_edge(size, fill, label):
     """The right edge of a scrolling list: the cards fade into the backdrop under an arrow that
     points on (the scene file mirrors it for the left edge)."""
@@ -925,6 +989,13 @@ LOOKS = {
     "res/minigames/mg5_btn_shoot.png": look_round_caption_button("bullets", scale=0.46),
     "res/minigames/mg5_btn_aim.png": look_round_caption_button("crosshair", scale=0.46),
     "res/minigames/mg5_hp_bar.png": look_bar,
+
+    "res/minigames/tutorial_hand.png": look_tutorial_hand,
+    "res/minigames/tutorial_mg1.png": look_tutorial("street", [("enemy", 0.62, (0.36, 0.56)),
+                                                                ("hostage", 0.46, (0.76, 0.5))]),
+    "res/minigames/tutorial_mg2.png": look_tutorial("outdoor_range", [("target", 0.5, (0.5, 0.42))]),
+    "res/minigames/tutorial_mg4.png": look_tutorial("field", [("enemy", 0.56, (0.5, 0.58))]),
+    "res/minigames/tutorial_mg5.png": look_tutorial("panorama", [("enemy", 0.26, (0.78, 0.62))], crosshair=True),
     # the menu's sheet
     "ui/btn_equip.png": look_button("lee-enfield"),
     "ui/btn_battle.png": look_button("crosshair"),
@@ -940,10 +1011,10 @@ LOOKS = {
     "ui/btn_x.png": look_round_button("cancel", scale=0.7),
     "ui/btn_home.png": look_round_button("house"),
     "ui/btn_restart.png": look_round_button("clockwise-rotation"),
-    "ui/txt_killed.png": look_words(),
-    "ui/txt_chain.png": look_words(),
-    "ui/txt_nice_shot.png": look_words(),
-    "ui/txt_score.png": look_words(),
+    "ui/txt_killed.png": look_tally_words("headshot", (255, 110, 90, 255)),
+    "ui/txt_chain.png": look_tally_words("linked-rings", (150, 210, 255, 255)),
+    "ui/txt_nice_shot.png": look_tally_words("archery-target", (255, 110, 90, 255)),
+    "ui/txt_score.png": look_tally_words("round-star", GOLD),
     "ui/board_trophy.png": look_trophy,
     "mg_skip_tutorial.png": look_button("fast-forward-button"),
     "ui/icon_music.png": look_icon("musical-notes"),

@@ -10,7 +10,8 @@
   stretches back: flat colours lose nothing, and the picture costs a sixteenth of the memory.
 - res/minigames/mg5_aim_2.png: the scope: black all round a clear circle with a reticle, stored
   at half the size the game shows it.
-- res/minigames/mg5_hand.png: the rifle held up from the bottom of the screen.
+- res/minigames/mg5_hand.png: the scoped rifle held up from the bottom of the screen in two gloved
+  hands, its muzzle at the top middle, under the crosshair.
 - res/minigames/minigame5.plist and .png: the sheet with the enemy's frames 13 to 23 (aiming and
   firing, falling, throwing a grenade), the crosshair, the direction arrow and the head-shot banner.
 """
@@ -115,17 +116,66 @@ def scope():
 
 
 def hand():
+    """The scoped rifle held up into the view, seen from behind the shoulder: the barrel narrows to
+    its muzzle at the top (where the crosshair is), the scope rides on top with its eyepiece nearest,
+    the left glove under the fore-end and the right one on the grip."""
     w, h = 260, 300
-    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
-    # barrel and scope pointing into the view, stock at the bottom
-    draw.polygon([(118, 10), (142, 10), (150, 200), (110, 200)], fill=RIFLE)
-    draw.rectangle([100, 70, 160, 110], fill=(60, 60, 64, 255), outline=(20, 20, 20, 255), width=4)
-    draw.polygon([(90, 190), (170, 190), (200, 300), (60, 300)], fill=(120, 80, 40, 255))
-    # gloved hands
-    draw.ellipse([40, 200, 120, 280], fill=(60, 70, 40, 255))
-    draw.ellipse([140, 170, 220, 250], fill=(60, 70, 40, 255))
-    return image
+    k = 3  # drawn three times over and shrunk, for smooth edges
+    image = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    ink = (16, 16, 18, 255)
+    rim = 3 * k
+
+    def poly(points, fill, outline=ink, width=rim):
+        d.polygon([(x * k, y * k) for x, y in points], fill=fill, outline=outline, width=width)
+
+    def ell(box, fill, outline=ink, width=rim):
+        d.ellipse([v * k for v in box], fill=fill, outline=outline, width=width)
+
+    steel = (58, 62, 66, 255)
+    steel_lit = (120, 126, 132, 255)
+    stock = (150, 116, 72, 255)
+    glove = (64, 74, 44, 255)
+    glove_lit = (96, 108, 66, 255)
+    # stock and receiver, coming up from the shoulder below the picture
+    poly([(88, 300), (172, 300), (160, 214), (100, 214)], stock)
+    poly([(100, 222), (160, 222), (154, 176), (106, 176)], steel)
+    # barrel, narrowing into the distance, with its muzzle brake at the top
+    poly([(121, 150), (139, 150), (134, 22), (126, 22)], steel)
+    d.line([(129 * k, 148 * k), (129 * k, 26 * k)], fill=steel_lit, width=2 * k)
+    poly([(123, 30), (137, 30), (136, 8), (124, 8)], (40, 42, 46, 255))
+    # fore-end round the barrel, with cooling slots
+    poly([(108, 186), (152, 186), (142, 108), (118, 108)], (70, 76, 62, 255))
+    for y in range(118, 180, 14):
+        d.line([(124 * k, y * k), (136 * k, y * k)], fill=ink, width=2 * k)
+    # the scope on its mounts, the objective far, the eyepiece near
+    poly([(114, 252), (146, 252), (138, 120), (122, 120)], (28, 28, 32, 255))
+    ell([116, 106, 144, 126], (40, 44, 52, 255))
+    ell([121, 110, 139, 122], (70, 110, 150, 255), width=k)
+    for y in (150, 196):  # mounts: a ring round the tube on a base
+        poly([(115 - (y - 150) * 0.05, y), (145 + (y - 150) * 0.05, y), (145 + (y - 150) * 0.05, y + 7),
+              (115 - (y - 150) * 0.05, y + 7)], steel_lit, width=2 * k)
+    ell([108, 162, 118, 176], steel)  # turrets either side
+    ell([142, 162, 152, 176], steel)
+    ell([102, 228, 158, 280], (30, 30, 34, 255))  # eyepiece, nearest the eye
+    ell([112, 236, 148, 272], (46, 84, 120, 255), width=2 * k)
+    ell([118, 242, 128, 252], (200, 230, 255, 255), outline=None)  # the lens's glint
+    sleeve = (88, 84, 60, 255)
+    # the arms: sleeves up from the bottom corners to the gloves
+    poly([(4, 300), (70, 300), (110, 196), (68, 160)], sleeve)
+    poly([(214, 300), (260, 300), (260, 236), (200, 226)], sleeve)
+    # left glove under the fore-end, fingers over its side
+    ell([58, 140, 122, 206], glove)
+    for i, y in enumerate((146, 160, 174, 188)):
+        d.rounded_rectangle([(96 + i) * k, y * k, (124 - i) * k, (y + 12) * k], radius=5 * k, fill=glove_lit,
+                            outline=ink, width=2 * k)
+    # right glove on the grip, the trigger finger along the guard
+    ell([152, 222, 232, 300], glove)
+    d.rounded_rectangle([146 * k, 232 * k, 176 * k, 244 * k], radius=5 * k, fill=glove_lit, outline=ink, width=2 * k)
+    for y in (250, 264, 278):
+        d.rounded_rectangle([156 * k, y * k, 190 * k, (y + 12) * k], radius=5 * k, fill=glove_lit, outline=ink,
+                            width=2 * k)
+    return image.resize((w, h), Image.LANCZOS)
 
 
 def crosshair():
@@ -152,49 +202,74 @@ def arrow():
 
 
 def figure(pose, step):
-    """One enemy frame: a soldier in a red beret with a rifle, facing the player."""
+    """One enemy frame: a soldier in a red beret with a rifle, facing the player, drawn four times
+    over and shrunk so that its edges stay smooth when the scope shows it magnified. The head keeps
+    to where the game looks for a head shot: the top quarter, below its top eighth, in the middle."""
     w, h = ENEMY
-    image = Image.new("RGBA", ENEMY, (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
     if pose == "fall":
         # falls back: the whole figure tips over, then lies
-        tipped = figure("aim", 0).rotate(40 if step == 0 else 85, resample=Image.NEAREST, expand=True)
+        image = Image.new("RGBA", ENEMY, (0, 0, 0, 0))
+        tipped = figure("aim", 0).rotate(40 if step == 0 else 85, resample=Image.BICUBIC, expand=True)
         scale = min(w / tipped.width, h / tipped.height)
         tipped = tipped.resize((max(1, int(tipped.width * scale)), max(1, int(tipped.height * scale))),
-                               resample=Image.NEAREST)
+                               resample=Image.LANCZOS)
         image.paste(tipped, ((w - tipped.width) // 2, h - tipped.height), tipped)
         return image
+    k = 4
+    big = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(big)
+    ink = (20, 20, 22, 255)
+    line = 2 * k
+
+    def box(x0, y0, x1, y1, fill, radius=0):
+        draw.rounded_rectangle([x0 * k, y0 * k, x1 * k, y1 * k], radius=radius * k, fill=fill, outline=ink, width=line)
+
+    def oval(x0, y0, x1, y1, fill, outline=ink):
+        draw.ellipse([x0 * k, y0 * k, x1 * k, y1 * k], fill=fill, outline=outline, width=line)
+
+    dark = (62, 72, 36, 255)
     cx = w // 2
-    # legs and boots
-    draw.rectangle([cx - 18, 100, cx - 4, 140], fill=UNIFORM)
-    draw.rectangle([cx + 4, 100, cx + 18, 140], fill=UNIFORM)
-    draw.rectangle([cx - 22, 138, cx - 2, 149], fill=BOOTS)
-    draw.rectangle([cx + 2, 138, cx + 22, 149], fill=BOOTS)
-    # body
-    draw.rounded_rectangle([cx - 22, 46, cx + 22, 104], radius=8, fill=UNIFORM)
-    # head and beret
-    draw.ellipse([cx - 15, 12, cx + 15, 44], fill=SKIN)
-    draw.chord([cx - 17, 4, cx + 17, 30], start=180, end=360, fill=BERET)
-    draw.ellipse([cx - 7, 25, cx - 3, 29], fill=(0, 0, 0, 255))
-    draw.ellipse([cx + 3, 25, cx + 7, 29], fill=(0, 0, 0, 255))
+    # legs, knees and boots
+    box(cx - 18, 100, cx - 3, 141, UNIFORM, 3)
+    box(cx + 3, 100, cx + 18, 141, UNIFORM, 3)
+    box(cx - 23, 136, cx - 1, 149, BOOTS, 3)
+    box(cx + 1, 136, cx + 23, 149, BOOTS, 3)
+    # body with its belt and chest pouches
+    box(cx - 23, 45, cx + 23, 105, UNIFORM, 9)
+    box(cx - 23, 92, cx + 23, 99, dark, 2)
+    for x in (cx - 18, cx - 6, cx + 6):
+        box(x, 70, x + 11, 84, dark, 2)
+    # neck, head, face and beret with its badge
+    box(cx - 6, 38, cx + 6, 48, SKIN, 2)
+    oval(cx - 15, 12, cx + 15, 44, SKIN)
+    for ex in (cx - 6, cx + 6):
+        draw.ellipse([(ex - 2.5) * k, 24 * k, (ex + 2.5) * k, 29 * k], fill=ink)
+        draw.line([(ex - 4) * k, 21 * k, (ex + 4) * k, 20 * k], fill=ink, width=line)
+    draw.line([(cx - 5) * k, 36 * k, (cx + 5) * k, 36 * k], fill=ink, width=line)
+    draw.chord([(cx - 18) * k, 3 * k, (cx + 18) * k, 31 * k], start=180, end=360, fill=BERET, outline=ink, width=line)
+    oval(cx + 5, 9, cx + 11, 15, (230, 200, 90, 255))
     if pose == "aim":
-        # the rifle raised at the player, the muzzle flashing on the last frame
-        draw.rectangle([cx - 30, 56 - step * 4, cx + 30, 66 - step * 4], fill=RIFLE)
-        draw.ellipse([cx - 8, 50 - step * 4, cx + 8, 72 - step * 4], fill=(20, 20, 20, 255))
+        # the rifle raised at the player in both hands, the muzzle flashing on the last frame
+        lift = step * 4
+        box(cx - 30, 56 - lift, cx + 30, 66 - lift, RIFLE, 2)
+        oval(cx - 34, 54 - lift, cx - 24, 68 - lift, SKIN)
+        oval(cx + 24, 54 - lift, cx + 34, 68 - lift, SKIN)
+        oval(cx - 8, 50 - lift, cx + 8, 72 - lift, (20, 20, 20, 255), outline=(90, 90, 96, 255))
         if step == 2:
-            draw.ellipse([cx - 16, 42, cx + 16, 74], fill=(255, 220, 60, 255))
-            draw.ellipse([cx - 8, 50, cx + 8, 66], fill=(255, 255, 200, 255))
+            oval(cx - 16, 42, cx + 16, 74, (255, 220, 60, 255), outline=(255, 150, 40, 255))
+            oval(cx - 8, 50, cx + 8, 66, (255, 255, 200, 255), outline=None)
     else:
         # a grenade drawn back over the shoulder and thrown: six steps of the arm
         angle = (-150, -120, -80, -40, 0, 30)[step]
         sx, sy = cx + 20, 54
         ex = sx + 30 * math.cos(math.radians(angle))
         ey = sy + 30 * math.sin(math.radians(angle))
-        draw.line([(sx, sy), (ex, ey)], fill=UNIFORM, width=10)
-        draw.rectangle([cx - 30, 74, cx + 14, 80], fill=RIFLE)  # rifle slung low
+        draw.line([(sx * k, sy * k), (ex * k, ey * k)], fill=ink, width=14 * k)
+        draw.line([(sx * k, sy * k), (ex * k, ey * k)], fill=UNIFORM, width=10 * k)
+        box(cx - 30, 74, cx + 14, 80, RIFLE, 2)  # rifle slung low
         if step < 5:
-            draw.ellipse([ex - 7, ey - 7, ex + 7, ey + 7], fill=(50, 90, 40, 255), outline=(20, 30, 20, 255))
-    return image
+            oval(ex - 7, ey - 7, ex + 7, ey + 7, (50, 90, 40, 255))
+    return big.resize(ENEMY, Image.LANCZOS)
 
 
 def sheet(plist_path):

@@ -104,7 +104,12 @@ TEST_F(PreviewRun, PiecesShakeBangFlyOneAfterTheOtherTheFirstLastAndThenThePrevi
         // One bang, at 1.6 s; a whoosh as each of the listed pieces flies, and one after the first's.
         std::vector<double> bangs, whooshes;
         for (const auto& [at, path] : effects()) {
-            (path == kBang ? bangs : whooshes).push_back(at - seen.entered);
+            if (path == kBang) {
+                bangs.push_back(at - seen.entered);
+            } else {
+                EXPECT_EQ(path, kWhoosh) << "at " << at;
+                whooshes.push_back(at - seen.entered);
+            }
         }
         ASSERT_EQ(bangs.size(), 1u);
         EXPECT_NEAR(bangs[0], 1.6, kFrame + 1e-6);

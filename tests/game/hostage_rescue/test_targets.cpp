@@ -1,10 +1,12 @@
 // Hostage rescue, where targets come from: batches whose first target is an enemy and whose later
 // ones are ever more likely hostages, the street they stand on at every screen shape (the farther,
-// the smaller), the distance kept from targets already on stage, the twenty tries after which a
-// target is dropped, the targets a kill brings, and the once-a-second top-up to six.
+// the smaller), their tap boxes kept apart so a tap meant for an enemy never hits a hostage, the
+// twenty tries after which a target is dropped, the targets a kill brings, and the once-a-second
+// top-up to six.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -64,7 +66,7 @@ TEST_F(TargetsTest, BatchesStartWithAnEnemyAndEachLaterTargetIsLessLikelyOne) {
     }
 }
 
-TEST_F(TargetsTest, TargetsStandOnTheStreetSmallerFartherAwayAndApartFromOneAnother) {
+TEST_F(TargetsTest, TargetsStandOnTheStreetSmallerFartherAwayAndTheirTapBoxesApart) {
     for (const ScreenShape& shape : screenShapes()) {
         SCOPED_TRACE(shape.name);
         MiniGameOne* game = playOn(shape);
@@ -79,6 +81,8 @@ TEST_F(TargetsTest, TargetsStandOnTheStreetSmallerFartherAwayAndApartFromOneAnot
             std::srand(seed);
             game->createTarget(6);
             const auto& targets = game->getTargets();
+            // A whole batch finds room, every time.
+            ASSERT_EQ(targets.size(), 6u) << "seed " << seed;
             for (size_t j = 0; j < targets.size(); ++j) {
                 const ke::Vec2 at = targets[j]->getPosition();
                 EXPECT_GE(at.x, visible.width / 6);
@@ -90,53 +94,101 @@ TEST_F(TargetsTest, TargetsStandOnTheStreetSmallerFartherAwayAndApartFromOneAnot
                 EXPECT_LE(box.getMinY(), street.getMaxY() + 1e-3);
                 const float depth = (box.getMinY() - street.getMinY()) / street.size.height;
                 EXPECT_NEAR(targets[j]->getScale(), 1 - (1 - MiniGameOne::kFarScale) * depth, 1e-4);
-                // A target's centre never lies within a fifth of an earlier one's size of its centre,
-                // measured in the earlier one's own (scaled) space.
+                // No tap box reaches into another: a tap meant for one figure lands on no other.
                 for (size_t i = 0; i < j; ++i) {
-                    const ke::Vec2 gap = (at - targets[i]->getPosition()) / targets[i]->getScale();
-                    const ke::Size size = targets[i]->getBoundingBox().size;
-                    EXPECT_FALSE(std::fabs(gap.x) < size.width / 5 && std::fabs(gap.y) < size.height / 5)
-                        << "seed " << seed << ": target " << j << " on top of target " << i;
+                    EXPECT_FALSE(targets[i]->getBoundingBox().intersectsRect(box))
+                        << "seed " << seed << ": target " << j << " over target " << i;
                 }
             }
         }
     }
 }
 
-// One enemy grown so large that the spot a new target may take is only the strip right of
-// kBlockedBelow. Candidate spots come from the generator two draws at a time.
-TEST_F(TargetsTest, ATargetGetsTwentyTriesAtAFreeSpotAndIsDroppedAfterThem) {
+// Every point of an enemy's tap box, the whole of the figure the player sees, shoots that enemy
+// and never the hostage beside or behind it.
+TEST_F(TargetsTest, ATapAnywhereOnAnEnemyShootsItAndNoHostage) {
+    for (const ScreenShape& shape : screenShapes()) {
+        SCOPED_TRACE(shape.name);
+        MiniGameOne* game = playOn(shape);
+        ASSERT_NE(game, nullptr);
+        for (unsigned seed = 1; seed <= 100; ++seed) {
+            clearTargets(game);
+            std::srand(seed);
+            game->createTarget(6);
+            for (const ke::RefPtr<ke::Sprite>& enemy : game->getTargets()) {
+                if (enemy->getTag() != MiniGameOne::kEnemyTag) {
+                    continue;
+                }
+                const ke::Rect box = enemy->getBoundingBox();
+                for (const float fx : {0.0f, 0.5f, 1.0f}) {
+                    for (const float fy : {0.0f, 0.5f, 1.0f}) {
+                        ke::Touch touch;
+                        touch.location = box.origin + ke::Vec2(fx * box.size.width, fy * box.size.height);
+                        EXPECT_EQ(game->getTouchedTarget(&touch), enemy.get())
+                            << "seed " << seed << " at " << fx << ", " << fy;
+                    }
+                }
+            }
+        }
+    }
+    // And as a player plays it: taps on the corners of enemies' tap boxes cost no life.
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    auto firstEnemy = [game]() -> ke::Sprite* {
+        for (const ke::RefPtr<ke::Sprite>& target : game->getTargets()) {
+            if (target->getTag() == MiniGameOne::kEnemyTag) {
+                return target.get();
+            }
+        }
+        return nullptr;
+    };
+    for (int shot = 0; shot < 9; ++shot) {
+        ASSERT_GE(framesUntil([&] { return firstEnemy() != nullptr; }, 6 * 60), 0);
+        const ke::Rect box = firstEnemy()->getBoundingBox();
+        const int kills = game->getKills();
+        harness.tap(box.origin +
+                    ke::Vec2(shot % 2 ? box.size.width - 1 : 1, shot % 3 ? 1 : box.size.height - 1));
+        EXPECT_EQ(game->getKills(), kills + 1);
+        EXPECT_EQ(game->getLives(), MiniGameOne::kLives);
+    }
+}
+
+// One enemy stretched right across the street from below its near edge up to kBlocked of the way
+// to its far end: a new target fits only beyond that depth. Candidate spots come from the
+// generator two draws at a time, x first and then the depth.
+TEST_F(TargetsTest, ATargetGetsTwentyTriesAtADepthWithRoomAndIsDroppedAfterThem) {
     MiniGameOne* game = play();
     ASSERT_NE(game, nullptr);
     clearTargets(game);
     game->createTarget(1);
     ASSERT_EQ(game->getTargets().size(), 1u);
     ke::Sprite* blocker = game->getTargets()[0].get();
-    blocker->setPosition(450, 448);
-    blocker->setScale(3.6f);
-    // Its keep-out box, a fifth of its size either way in its own (grown) space: a fifth of its
-    // picture's width times 3.6^2 on either side (x from 165 to 735 for a 110-point-wide picture),
-    // and with any picture at least 90 points high every y a target can get.
+    const ke::Rect street = game->getStreet();
     const ke::Size picture = blocker->getContentSize();
-    ASSERT_GE(picture.height, 90);
-    const float kBlockedBelow = 450 + picture.width / 5 * 3.6f * 3.6f;
-    constexpr float kMargin = 5;
     const float width = ke::Director::get().getVisibleSize().width;
-    auto candidateX = [width] { return float((width + 4 * width * (double(std::rand()) / RAND_MAX)) / 6); };
+    constexpr double kBlocked = 0.8;
+    const float top = street.getMinY() + static_cast<float>(kBlocked) * street.size.height;
+    const float bottom = street.getMinY() - 50;
+    blocker->setScaleX(width * 1.5f / picture.width);
+    blocker->setScaleY((top - bottom) / picture.height);
+    blocker->setPosition(width / 2, (top + bottom) / 2);
+    // Depths this near the edge of the blocked part are not called either way.
+    constexpr double kMargin = 0.03;
 
-    // The first free candidate of a seed (1-based), 0 when none of the first 21 is; -1 when one of
-    // them lies too near the keep-out edge to call. Seeds whose first free spot is the 20th and
-    // the 21st tell twenty tries from nineteen and twenty-one.
-    auto firstFree = [&](unsigned seed, float* freeX) {
+    // The first candidate of a seed (1-based) at a depth with room, 0 when none of the first 21
+    // is; -1 when one of them lies too near the edge to call. Seeds whose first free depth is the
+    // 20th and the 21st tell twenty tries from nineteen and twenty-one.
+    auto firstFree = [&](unsigned seed, float* freeX, float* freeDepth) {
         std::srand(seed);
         for (int attempt = 1; attempt <= 21; ++attempt) {
-            const float x = candidateX();
-            std::rand();  // the candidate's y
-            if (std::fabs(x - kBlockedBelow) < kMargin) {
+            const double x = (width + 4 * width * (double(std::rand()) / RAND_MAX)) / 6;
+            const double depth = double(std::rand()) / RAND_MAX;
+            if (std::fabs(depth - kBlocked) < kMargin) {
                 return -1;
             }
-            if (x > kBlockedBelow) {
-                *freeX = x;
+            if (depth > kBlocked) {
+                *freeX = float(x);
+                *freeDepth = float(depth);
                 return attempt;
             }
         }
@@ -145,12 +197,15 @@ TEST_F(TargetsTest, ATargetGetsTwentyTriesAtAFreeSpotAndIsDroppedAfterThem) {
     unsigned lastChance = 0;
     unsigned tooLate = 0;
     float lastChanceX = 0;
+    float lastChanceDepth = 0;
     for (unsigned seed = 1; seed < 200000 && (lastChance == 0 || tooLate == 0); ++seed) {
         float x = 0;
-        const int free = firstFree(seed, &x);
+        float depth = 0;
+        const int free = firstFree(seed, &x, &depth);
         if (free == 20 && lastChance == 0) {
             lastChance = seed;
             lastChanceX = x;
+            lastChanceDepth = depth;
         }
         if (free == 21 && tooLate == 0) {
             tooLate = seed;
@@ -162,27 +217,124 @@ TEST_F(TargetsTest, ATargetGetsTwentyTriesAtAFreeSpotAndIsDroppedAfterThem) {
     std::srand(lastChance);
     ke::Sprite* placed = game->createTarget(kHostageFrame, MiniGameOne::kHostageTag);
     ASSERT_NE(placed, nullptr);
+    // Nothing in its way at that depth: it stands where it was drawn.
     EXPECT_FLOAT_EQ(placed->getPositionX(), lastChanceX);
+    EXPECT_NEAR(placed->getBoundingBox().getMinY(), street.getMinY() + lastChanceDepth * street.size.height,
+                1e-3);
     EXPECT_EQ(placed->getTag(), MiniGameOne::kHostageTag);
     EXPECT_EQ(placed->getParent(), nullptr);  // the batch puts it on stage
 
     std::srand(tooLate);
     EXPECT_EQ(game->createTarget(kHostageFrame, MiniGameOne::kHostageTag), nullptr);
 
-    // With no free spot at all a whole batch is dropped, target by target, and nothing sounds.
-    blocker->setScale(6);
+    // With no room at any depth a whole batch is dropped, target by target, and nothing sounds.
+    blocker->setScaleY(street.size.height * 2 / picture.height);
+    blocker->setPosition(width / 2, street.getMidY());
     audio->clearCalls();
     game->createTarget(6);
     EXPECT_EQ(game->getTargets().size(), 1u);
     EXPECT_EQ(effects("sound/sound17.wav"), 0);
 }
 
+// Two figures stretched over the whole street leave a gap in its middle just wider than a near
+// figure: a try is clear only when its x falls in the gap's middle. The first clear try is taken
+// as drawn; when none of the twenty is, the figure steps along the street from the first try to the
+// nearest spot clear of both, at that try's depth.
+TEST_F(TargetsTest, WhenNoTryIsClearTheFigureStepsAlongTheStreetFromTheFirstTry) {
+    MiniGameOne* game = play();
+    ASSERT_NE(game, nullptr);
+    const float width = ke::Director::get().getVisibleSize().width;
+    const ke::Rect street = game->getStreet();
+    const float middle = width / 2;
+    constexpr float kHalfGap = 70.5f;  // a near figure is 132 points wide, and keeps 4 from each side
+    clearTargets(game);
+    game->createTarget(1);
+    game->createTarget(1);
+    ASSERT_EQ(game->getTargets().size(), 2u);
+    const float bottom = street.getMinY() - 50;
+    const float top = street.getMaxY() + 200;
+    const struct {
+        float left, right;
+    } walls[] = {{-200, middle - kHalfGap}, {middle + kHalfGap, width + 200}};
+    for (size_t i = 0; i < 2; ++i) {
+        ke::Sprite* wall = game->getTargets()[i].get();
+        const ke::Size picture = wall->getContentSize();
+        wall->setScaleX((walls[i].right - walls[i].left) / picture.width);
+        wall->setScaleY((top - bottom) / picture.height);
+        wall->setPosition((walls[i].left + walls[i].right) / 2, (top + bottom) / 2);
+    }
+    const ke::Size picture = game->getTargets()[0]->getContentSize();
+
+    struct Try {
+        float x, depth, halfWidth;
+    };
+    auto triesOf = [&](unsigned seed) {
+        std::srand(seed);
+        std::vector<Try> tries;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const float x = float((width + 4 * width * (double(std::rand()) / RAND_MAX)) / 6);
+            const float depth = float(double(std::rand()) / RAND_MAX);
+            tries.push_back({x, depth, picture.width * (1 - (1 - MiniGameOne::kFarScale) * depth) / 2});
+        }
+        return tries;
+    };
+    // How far a figure's middle may stray from the street's middle and stay clear of both walls.
+    auto leeway = [&](const Try& t) { return kHalfGap - 4 - t.halfWidth; };
+    // The first clear try (0-based), or -1; -2 when one lies too near the gap's edge to call.
+    auto firstClear = [&](unsigned seed) {
+        const std::vector<Try> tries = triesOf(seed);
+        for (int i = 0; i < 20; ++i) {
+            const float off = std::fabs(tries[size_t(i)].x - middle) - leeway(tries[size_t(i)]);
+            if (std::fabs(off) < 0.5f) {
+                return -2;
+            }
+            if (off < 0) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    unsigned noneClear = 0;
+    unsigned thirdClear = 0;
+    for (unsigned seed = 1; seed < 100000 && (noneClear == 0 || thirdClear == 0); ++seed) {
+        const int clear = firstClear(seed);
+        noneClear = noneClear == 0 && clear == -1 ? seed : noneClear;
+        thirdClear = thirdClear == 0 && clear == 2 ? seed : thirdClear;
+    }
+    ASSERT_NE(noneClear, 0u);
+    ASSERT_NE(thirdClear, 0u);
+
+    const struct {
+        const char* name;
+        unsigned seed;
+        size_t tryTaken;
+        bool asDrawn;
+    } cases[] = {{"the third try is clear: taken as drawn", thirdClear, 2, true},
+                 {"no try is clear: steps aside from the first", noneClear, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Try t = triesOf(c.seed)[c.tryTaken];
+        std::srand(c.seed);
+        ke::Sprite* placed = game->createTarget(kEnemyFrame, MiniGameOne::kEnemyTag);
+        ASSERT_NE(placed, nullptr);
+        const ke::Rect box = placed->getBoundingBox();
+        EXPECT_NEAR(box.getMinY(), street.getMinY() + t.depth * street.size.height, 1e-3);
+        const float expectedX = c.asDrawn ? t.x : t.x < middle ? middle - leeway(t) : middle + leeway(t);
+        EXPECT_NEAR(placed->getPositionX(), expectedX, 1e-3);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_FALSE(box.intersectsRect(game->getTargets()[i]->getBoundingBox()));
+        }
+    }
+}
+
 // A kill that leaves k targets on stage, k at most five, brings the integer part of
 // k + r * (most - k) more, r uniform in [0, 1]: k to most - 1 of them (most itself only when r
 // is 1), where most = 12 - seconds left / 10 grows from 6 at the start to 12 in the last ten
-// seconds. Over many seeds every count of that range comes, and none outside it.
+// seconds. Over many seeds every count of that range comes, and none outside it. Played on the
+// widest screen, whose street has room for every figure a kill can bring at once (on a narrower
+// one a crowded street drops the figures it has no room for).
 TEST_F(TargetsTest, AKillWithFiveOrFewerTargetsLeftBringsMoreTheLaterInTheGame) {
-    MiniGameOne* game = play();
+    MiniGameOne* game = playOn({"20:9", {2400, 1080}});
     ASSERT_NE(game, nullptr);
     const struct {
         int secondsLeft;

@@ -53,8 +53,10 @@ TEST_F(TutorialTest, ShowsTheGamesSceneFileOverADarkScreenWithTheSkipButtonTopRi
     EXPECT_EQ(layer->getOpacity(), 180);
     EXPECT_EQ(layer->getContentSize(), ke::Size(1024, 768));
 
-    ASSERT_EQ(layer->getChildrenCount(), 2u);
+    // The page, the hand that shows what to tap on it, and the skip button above both.
+    ASSERT_EQ(layer->getChildrenCount(), 3u);
     const ke::Node* content = layer->getChildren()[0];
+    EXPECT_EQ(layer->getChildren()[1], layer->getHand());
     EXPECT_EQ(content->getAnchorPoint(), ke::Vec2(0.5f, 0.5f));
     EXPECT_EQ(content->getPosition(), ke::Vec2(512, 384));
     const TovikButton* skip = skipButton(layer);
@@ -152,6 +154,126 @@ TEST_F(TutorialTest, WithoutItsSceneFileItIsADarkOverlayThatStillClosesOnATap) {
     ASSERT_EQ(owner->reports.size(), 1u);
     EXPECT_EQ(owner->reports[0].tag, 104);
     EXPECT_FALSE(stored("Tutorial_MG1"));
+}
+
+// The hand is a picture: the skip button under it still takes its tap, and a tap on the hand
+// anywhere else closes the overlay for this time, as a tap anywhere does.
+TEST_F(TutorialTest, TheHandTakesNoTouchFromTheSkipButtonOrTheOverlay) {
+    const struct {
+        const char* name;
+        bool overSkip;
+        bool skipped;
+    } cases[] = {
+        {"the hand over the skip button", true, true},
+        {"the hand on its page", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner->reports.clear();
+        TovikManager::getInstance()->setBoolForKey("Tutorial_MG1", false);
+        const ke::RefPtr<TutorialLayer> layer =
+            addTutorial("minigames/layer_tutorial_mg1.csb", "Tutorial_MG1", 104);
+        ke::Node* hand = layer->getHand();
+        ASSERT_NE(hand, nullptr);
+        const ke::Vec2 skipAt = ke::testing::Harness::centreOf(skipButton(layer.get()));
+        if (c.overSkip) {
+            hand->setPosition(skipAt);
+        }
+        const ke::Vec2 at = c.overSkip ? skipAt : ke::testing::Harness::centreOf(hand);
+        ASSERT_TRUE(hand->getBoundingBox().containsPoint(at));
+        harness.tap(at);
+        harness.seconds(0.2);
+        ASSERT_EQ(owner->reports.size(), 1u);
+        EXPECT_EQ(owner->reports[0].tag, 104);
+        EXPECT_EQ(stored("Tutorial_MG1"), c.skipped);
+        EXPECT_EQ(owner->touches, 0);
+    }
+}
+
+// Tap pages press the hand in and out on their target; the drag page slides it along its path.
+TEST_F(TutorialTest, TheHandPressesInAndOutOrSlidesAlongItsPathOnTheGamesClock) {
+    TutorialLayer* tap = addTutorial("minigames/layer_tutorial_mg2.csb", "Tutorial_MG2", 104);
+    TutorialLayer* drag = addTutorial("minigames/layer_tutorial_mg5.csb", "Tutorial_MG5", 102);
+    const ke::Node* tapHand = tap->getHand();
+    const ke::Node* dragHand = drag->getHand();
+    ASSERT_NE(tapHand, nullptr);
+    ASSERT_NE(dragHand, nullptr);
+    const ke::Vec2 target = tapHand->getPosition();
+    const ke::Node* page = drag->getChildren()[0];
+    const ke::Vec2 from = page->convertToWorldSpace(page->getChildByName("node_drag_from")->getPosition());
+    const ke::Vec2 to = page->convertToWorldSpace(page->getChildByName("node_drag_to")->getPosition());
+
+    // Each moment is in the middle of a step, a few frames' motion away from its ends; a scale of
+    // 0 is not looked at (the tap is between its steps then).
+    const struct {
+        double at;  // seconds since the overlay came up
+        float tapScale;
+        float dragScale;
+        float alongPath;  // 0 at the drag's start, 1 at its end
+        int dragOpacity;
+    } moments[] = {
+        {0.25, 0.8f, 0.8f, 0.1f, 255},   // pressed in; the drag has started to slide
+        {0.65, 1.0f, 0.8f, 0.5f, 255},   // the tap is out again; the drag halfway
+        {1.00, 1.0f, 0.8f, 0.85f, 255},  // the tap rests
+        {1.45, 0.8f, 1.0f, 1.0f, 255},   // the second tap; the drag lifted at its end
+        {1.675, 0, 1.0f, 1.0f, 128},     // the drag's hand fades out before it goes back
+        {1.95, 1.0f, 1.0f, 0.0f, 255},   // back at the drag's start, shown again
+        {2.65, 0.8f, 0.8f, 0.5f, 255},   // the third tap; the drag's second slide, halfway again
+    };
+    double now = 0;
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.at);
+        harness.seconds(m.at - now);
+        now = m.at;
+        if (m.tapScale > 0) {
+            EXPECT_FLOAT_EQ(tapHand->getScale(), m.tapScale);
+        }
+        EXPECT_EQ(tapHand->getPosition(), target);  // the fingertip never leaves the target
+        EXPECT_FLOAT_EQ(dragHand->getScale(), m.dragScale);
+        const ke::Vec2 expected = from + (to - from) * m.alongPath;
+        EXPECT_NEAR(dragHand->getPosition().x, expected.x, 3);
+        EXPECT_NEAR(dragHand->getPosition().y, expected.y, 3);
+        EXPECT_NEAR(dragHand->getOpacity(), m.dragOpacity, 30);
+    }
+}
+
+// A page whose markers are broken, or a missing hand picture, leaves the page without its hand,
+// named in one log line; the overlay and its skip button work as ever.
+TEST_F(TutorialTest, WithoutItsPathOrItsPictureThePageShowsNoHandAndStillWorks) {
+    const std::string halfAPath =
+        "<scene><node name=\"root\" width=\"400\" height=\"200\">"
+        "<node name=\"node_drag_from\" x=\"20\" y=\"20\"/></node></scene>";
+    const struct {
+        const char* name;
+        bool withoutPicture;
+        const char* logged;
+    } cases[] = {
+        {"a drag without its end", false,
+         "minigames/layer_tutorial_mg5.csb: node_drag_from without node_drag_to"},
+        {"no hand picture", true, "minigames/tutorial_hand.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withoutPicture) {
+            writeResource("minigames/layer_tutorial_mg5.csb",
+                          ResourcePack::shippedText("minigames/layer_tutorial_mg5.csb"));
+            removeResource("minigames/tutorial_hand.png");
+            ke::PictureInfo::clearCache();
+        } else {
+            writeResource("minigames/layer_tutorial_mg5.csb", halfAPath);
+        }
+        owner->reports.clear();
+        harness.log().clear();
+        const ke::RefPtr<TutorialLayer> layer =
+            addTutorial("minigames/layer_tutorial_mg5.csb", "Tutorial_MG5", 102);
+        EXPECT_THAT(logLines(), ElementsAre(HasSubstr(c.logged)));
+        EXPECT_EQ(layer->getHand(), nullptr);
+        harness.tap(ke::testing::Harness::centreOf(skipButton(layer.get())));
+        harness.seconds(0.2);
+        ASSERT_EQ(owner->reports.size(), 1u);
+        EXPECT_TRUE(stored("Tutorial_MG5"));
+        TovikManager::getInstance()->setBoolForKey("Tutorial_MG5", false);
+    }
 }
 
 TEST_F(TutorialTest, WithoutADelegatorOnlyTheKeyIsWrittenAndTheOverlayStays) {

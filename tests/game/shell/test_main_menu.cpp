@@ -126,7 +126,7 @@ TEST_F(MainMenuTest, EquipLaysTheLoadingOverlayAndAsksForTheAssembly) {
     EXPECT_EQ(overlay->getAnchorPoint(), ke::Vec2(0, 0));
     EXPECT_EQ(overlay->getPosition(), ke::Vec2(0, 0));
     EXPECT_EQ(overlay->getOpacity(), 180);
-    EXPECT_EQ(overlay->getColor(), ke::Color3B(0, 0, 0));
+    EXPECT_EQ(overlay->getColor(), (ke::Color3B{0, 0, 0}));
     EXPECT_EQ(overlay->getTips(), "Loading...");
     auto* text = childOf<ke::Label>(overlay);
     ASSERT_NE(text, nullptr);

@@ -1,7 +1,7 @@
-// Shooting training on screens of every shape and with broken resources: the range stretched over
-// the visible screen with the panels at its edges, a hit test that follows each target as it is
-// drawn, and a range that lacks targets, its scene file or its sprite sheet still playing its
-// minute with one log line naming what is missing.
+// Shooting training on screens of every shape and with broken resources: the range and its picture
+// stretched over the whole visible screen with the panels at its edges, a hit test that follows each target
+// as it is drawn, and a range that lacks targets, its scene file or its sprite sheet still playing its minute
+// with one log line naming what is missing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +25,13 @@ TEST_F(LayoutTest, TheRangeFillsTheScreenAndThePanelsKeepToItsEdges) {
         EXPECT_NEAR(range.getMinY(), 0, 1e-2);
         EXPECT_NEAR(range.getMaxX(), visible.width, 1e-2);
         EXPECT_NEAR(range.getMaxY(), visible.height, 1e-2);
+        // The range's picture reaches past every edge of the screen: one even a hair short of an
+        // edge leaves a line of the range's bare panel there once drawn in whole pixels.
+        const ke::Rect picture = MiniGameTwo::hitRectOf(harness.find("range_view"));
+        EXPECT_LE(picture.getMinX(), 0);
+        EXPECT_LE(picture.getMinY(), 0);
+        EXPECT_GE(picture.getMaxX(), visible.width);
+        EXPECT_GE(picture.getMaxY(), visible.height);
         const struct {
             const char* child;
             ke::Vec2 at;

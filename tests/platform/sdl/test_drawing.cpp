@@ -15,7 +15,9 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/text.h"
 #include "platform/desktop/screenshot.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "tests/platform/desktop/run_program.h"
+#include "tests/platform/sdl/same_colours.h"
 
 namespace desktop {
 namespace {
@@ -228,6 +230,55 @@ TEST_F(Drawing, TranslucentRectanglesBlendWithinTheClip) {
     EXPECT_NEAR(mixed.b, 128, 2);
 }
 
+// Our own enlarging copy draws into the frame where SDL would have drawn: a screen drawn with it
+// must leave the very colours SDL alone leaves, with SDL's own copies before and after it (a
+// picture at its own size after its enlarged twin).
+TEST_F(Drawing, EnlargedPicturesLeaveTheColoursSdlLeaves) {
+    const std::string translucent = dir_ / "translucent.png";
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 9, 7, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                const uint32_t alpha = static_cast<uint32_t>((x * 37 + y * 61) % 256);
+                static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] =
+                    (alpha << 24) | (static_cast<uint32_t>(x * 28) << 16) |
+                    (static_cast<uint32_t>(y * 40) << 8) | 90;
+            }
+        }
+        IMG_SavePNG(s, translucent.c_str());
+        SDL_FreeSurface(s);
+    }
+    const auto draw = [&](ke::Renderer& r) {
+        r.drawRect({0, 0, kFrameW, kFrameH}, {}, {40, 160, 220, 255});
+        ke::PictureDraw backdrop = quarters();
+        backdrop.destRect = {-30, -20, 260, 150};  // past every edge of the frame
+        r.drawPicture(backdrop);
+        ke::PictureDraw enlarged;
+        enlarged.picture = translucent;
+        enlarged.destRect = {12.3f, 8.6f, 61.7f, 47.2f};
+        r.drawPicture(enlarged);
+        ke::PictureDraw ownSize = enlarged;
+        ownSize.destRect = {150, 30, 9, 7};
+        r.drawPicture(ownSize);
+    };
+    // The same frame drawn by SDL alone.
+    SDL_Surface* sdlFrame = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(sdlFrame);
+    ASSERT_TRUE(sdlRenderer) << SDL_GetError();
+    {
+        sdl::SdlRenderer bySdl(sdlRenderer);
+        bySdl.beginFrame(ke::Director::get().getDesignSize());
+        draw(bySdl);
+        bySdl.endFrame();
+        SDL_RenderFlush(sdlRenderer);
+    }
+    frame(draw);
+    const SDL_Surface* ours = camera_->getSurface();
+    EXPECT_EQ(sdl_test::differingColours(sdlFrame, ours), 0);
+    SDL_DestroyRenderer(sdlRenderer);
+    SDL_FreeSurface(sdlFrame);
+}
+
 TEST_F(Drawing, ClipsNestAndEndWithTheirPop) {
     frame([](ke::Renderer& r) {
         r.pushClip({0, 0, 50, 50}, {});
@@ -339,8 +390,9 @@ TEST_F(Drawing, EachPictureFileIsDecodedOnceAndAMissingOneReportedOnce) {
     EXPECT_NE(log.lines()[0].find("missing.png"), std::string::npos);
 }
 
-// The tour walks through more screens than their pictures may hold at once: a new scene keeps
-// only what it draws, and a picture coming back is decoded again and looks as it did.
+// The tour walks through more screens than their pictures may hold at once: within an allowance
+// that holds no more than a scene draws, a new scene keeps only what it draws, and a picture
+// coming back is decoded again and looks as it did.
 TEST_F(Drawing, ANewSceneLetsGoOfThePicturesItDoesNotDraw) {
     const std::string other = dir_ / "other.png";
     writeQuarters(other, 20, 40, false);
@@ -360,6 +412,7 @@ TEST_F(Drawing, ANewSceneLetsGoOfThePicturesItDoesNotDraw) {
         return std::vector<uint8_t>(first, first + static_cast<size_t>(s->pitch) * s->h);
     };
     sdl::SdlRenderer& renderer = camera_->getRenderer();
+    renderer.setPictureBytes(40 * 20 * 4);  // one of the two pictures
     ke::Director& director = ke::Director::get();
     ke::LogCapture log;
 
@@ -385,6 +438,67 @@ TEST_F(Drawing, ANewSceneLetsGoOfThePicturesItDoesNotDraw) {
     // A picture that could not be found is still reported once, however often the scene changes.
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("missing.png"), std::string::npos);
+}
+
+// A 40 by 40 picture of four palette colours in bands, without a see-through one.
+void writePaletteBands(const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 8, SDL_PIXELFORMAT_INDEX8);
+    const SDL_Color colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    SDL_SetPaletteColors(s->format->palette, colours, 0, 4);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<uint8_t>(x / 10);
+        }
+    }
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+// Pictures of earlier scenes stay while every picture held fits the allowance, so that one coming
+// back is not decoded again. Past it the largest goes first; a palette picture first goes to its
+// palette form (a quarter of its texture), from which it comes back without a decode and looks as
+// it did.
+TEST_F(Drawing, PicturesOfEarlierScenesStayWithinTheAllowance) {
+    const std::string other = dir_ / "other.png", big = dir_ / "big.png", bands = dir_ / "bands.png";
+    writeQuarters(other, 20, 40, false);  // 3,200 bytes as a texture, as quarters
+    writeQuarters(big, 40, 40, false);    // 6,400
+    writePaletteBands(bands);             // 6,400, and 1,600 in its palette form
+    const auto draw = [&](const std::string& picture) {
+        ke::PictureDraw d = quarters();
+        d.picture = picture;
+        d.destRect = {20, 20, 40, 40};
+        return d;
+    };
+    sdl::SdlRenderer& renderer = camera_->getRenderer();
+    renderer.setPictureBytes(9600);
+    ke::Director& director = ke::Director::get();
+    const auto scene = [&](const std::vector<std::string>& pictures) {
+        director.replaceScene(ke::Scene::create());
+        frame([&](ke::Renderer& r) {
+            for (const std::string& picture : pictures) {
+                r.drawPicture(draw(picture));
+            }
+        });
+        EXPECT_LE(renderer.getHeldPictureBytes(), renderer.getPictureBytes());
+    };
+    director.runWithScene(ke::Scene::create());
+    scene({quarters_, other});
+    // Both earlier pictures are as large and as old: the one first by name goes.
+    scene({big});
+    EXPECT_EQ(renderer.getHeldPictureCount(), 2u);
+    scene({quarters_});
+    EXPECT_EQ(renderer.getDecodedPictureCount(), 3u);  // not decoded again
+
+    scene({bands});
+    const std::vector<Rgb> bandsShown = {at(25, 40), at(35, 40), at(45, 40), at(55, 40)};
+    EXPECT_EQ(bandsShown, (std::vector<Rgb>{kRed, kGreen, kBlue, kWhite}));
+    EXPECT_EQ(renderer.getHeldPictureCount(), 1u);  // both earlier ones went, the big one first
+    scene({other});
+    EXPECT_EQ(renderer.getDecodedPictureCount(), 5u);
+    EXPECT_EQ(renderer.getHeldPictureBytes(), 3200u + 1600u);  // the bands in their palette form
+    scene({bands});
+    EXPECT_EQ(renderer.getDecodedPictureCount(), 5u);
+    EXPECT_EQ((std::vector<Rgb>{at(25, 40), at(35, 40), at(45, 40), at(55, 40)}), bandsShown);
 }
 
 TEST_F(Drawing, TextIsDrawnInsideItsBox) {
