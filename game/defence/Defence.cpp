@@ -42,6 +42,8 @@ constexpr const char* kPictureBackgrounds[] = {"minigames/bg_minigame4_1.jpg", "
                                                "minigames/bg_minigame4_3.jpg",
                                                "minigames/bg_minigame4_4.jpg"};
 constexpr const char* kPictureInjured = "minigames/mg4_injured.png";
+constexpr const char* kPictureCover = "minigames/mg4_cover.png";
+constexpr const char* kPictureSandbag = "minigames/mg4_sandbag.png";
 constexpr const char* kFrameRowKills = "ui/txt_killed.png";
 constexpr const char* kFrameRowHeadShots = "ui/txt_nice_shot.png";
 constexpr const char* kFrameRowScore = "ui/txt_score.png";
@@ -65,6 +67,8 @@ constexpr const char* kLeaderboardId = "grp.grimlordleavemealone";
 constexpr const char* kFireKey = "mg4.fire";
 constexpr const char* kSpawnKey = "mg4.spawn";
 constexpr const char* kFeedKey = "mg4.feed";
+constexpr const char* kCoverKey = "mg4.cover";
+constexpr const char* kSandbagsName = "sandbags";
 
 constexpr int kRootZ = 1;
 constexpr int kPopUpZ = 2;
@@ -72,6 +76,8 @@ constexpr int kPopUpZ = 2;
 constexpr int kBoardZ = 3;
 constexpr int kTutorialZ = 1000;
 constexpr int kBackgroundZ = -1000000;
+// Inside the scene file's root: under the hand and every panel.
+constexpr int kSandbagsZ = -1;
 
 constexpr int kHeadShotPoints = 30;
 constexpr int kStreakBonus = 10;  // per head shot of the streak, this one included
@@ -85,6 +91,17 @@ constexpr float kWideScreen = 1.4f;
 constexpr float kSpawnHalfWidth = 80;
 constexpr int kSpawnSpread = 160;
 constexpr float kSpawnBelowCentre = 30;
+// The enemies' wall stands across that strip, its foot this far below where they appear: an enemy
+// shows its head and shoulders over it at first and has come past it at 1.4 times its first size.
+constexpr float kCoverFootBelowSpawn = 42;
+// The wall picture's foot lies this far above its lower edge (rubble lies in front of it).
+constexpr float kCoverFootInPicture = 14;
+// The player's sandbags: heaped between the health panel and the ammunition panel, clear of both,
+// up to three rows, each bag overlapping its neighbour and the row below.
+constexpr float kSandbagGap = 12;
+constexpr int kSandbagRows = 3;
+constexpr float kSandbagStep = 0.92f;  // of a bag's width
+constexpr float kSandbagRise = 0.78f;  // of a bag's height
 
 constexpr double kShotSounds[] = {0.25, 0.5, 0.75};
 
@@ -143,9 +160,93 @@ bool MiniGameFour::init() {
     visibleSize = director.getVisibleSize();
     visibleOrigin = director.getVisibleOrigin();
     std::srand(seedFromTime(director.getTime()));
+    // Before the scene file: among the things drawn at its level the wall comes first.
+    addCover();
     loadSceneFile();
+    addSandbags();
     addBackground();
     return true;
+}
+
+void MiniGameFour::addCover() {
+    ke::Sprite* wall = ke::Sprite::create(kPictureCover);
+    if (!wall) {
+        return;  // the picture's fault is logged; the enemies then come out of open ground
+    }
+    coverFoot = visibleSize.height / 2 - kSpawnBelowCentre - kCoverFootBelowSpawn;
+    const float height = wall->getContentSize().height;
+    wall->setPosition(visibleSize.width / 2, coverFoot - kCoverFootInPicture + height / 2);
+    addChild(wall, kRootZ);
+    cover = wall;
+    // Every frame, also after the game is over: enemies still on their way keep coming past it.
+    wall->schedule(
+        [this](float elapsed) {
+            (void)elapsed;
+            keepCoverOrder();
+        },
+        0, kCoverKey);
+}
+
+void MiniGameFour::keepCoverOrder() {
+    if (!cover) {
+        return;
+    }
+    // Older enemies are nearer and drawn in front of newer ones, so the wall goes just in front of
+    // the oldest enemy whose feet are still behind its foot: it then hides that one and every
+    // newer one, and none that has come past it. It joined the layer before any enemy, so at the
+    // same z it is drawn first, behind the older enemy there.
+    int z = nextEnemyZ + 1;
+    for (const ke::RefPtr<MiniGameFourEnemy>& enemy : _target) {
+        if (enemy->getParent() == this && enemy->getBoundingBox().getMinY() > coverFoot) {
+            z = enemy->getLocalZOrder() + 1;
+            break;
+        }
+    }
+    cover->setLocalZOrder(std::min(z, kRootZ));
+}
+
+void MiniGameFour::addSandbags() {
+    if (!sceneRoot) {
+        return;
+    }
+    ke::Size bag;
+    if (!ke::PictureInfo::sizeOf(kPictureSandbag, &bag) || bag.width <= 0 || bag.height <= 0) {
+        return;  // no bags, no heap
+    }
+    float left = visibleOrigin.x;
+    float right = visibleOrigin.x + visibleSize.width;
+    if (const ke::Node* hp = sceneRoot->getChildByName(kChildHpHead)) {
+        left = hp->getBoundingBox().getMaxX();
+    }
+    if (const ke::Node* panel = sceneRoot->getChildByName(kChildReloadPanel)) {
+        right = panel->getBoundingBox().getMinX();
+    }
+    left += kSandbagGap;
+    right -= kSandbagGap;
+    const float step = bag.width * kSandbagStep;
+    if (right - left < bag.width) {
+        return;  // not even one bag fits between the panels
+    }
+    const int bottomRow = 1 + static_cast<int>((right - left - bag.width) / step);
+    const int rows = std::min(kSandbagRows, bottomRow);
+    ke::Node* heap = ke::Node::create();
+    heap->setName(kSandbagsName);
+    const ke::Size size((bottomRow - 1) * step + bag.width,
+                        (rows - 1) * bag.height * kSandbagRise + bag.height);
+    heap->setContentSize(size);
+    heap->setPosition(left + (right - left - size.width) / 2, visibleOrigin.y);
+    for (int row = 0; row < rows; ++row) {
+        for (int n = 0; n < bottomRow - row; ++n) {
+            ke::Sprite* sprite = ke::Sprite::create(kPictureSandbag);
+            if (!sprite) {
+                continue;
+            }
+            sprite->setPosition(bag.width / 2 + (n + row * 0.5f) * step,
+                                bag.height / 2 + row * bag.height * kSandbagRise);
+            heap->addChild(sprite, row);
+        }
+    }
+    sceneRoot->addChild(heap, kSandbagsZ);
 }
 
 void MiniGameFour::loadSceneFile() {

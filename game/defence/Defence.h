@@ -102,10 +102,18 @@ class MiniGameFour : public ke::Layer, public TovikDelegator {
     bool getIsGameOver() const { return isGameOver; }
     const ke::Vec2& getAimPoint() const { return aimPoint; }
     ke::ListView* getKillList() const { return killList; }
+    const ke::Sprite* getCover() const { return cover; }
+    float getCoverFoot() const { return coverFoot; }
 
   private:
     void loadSceneFile();
     void addBackground();
+    // The wall the enemies come from behind, across the strip where they appear.
+    void addCover();
+    // Puts the wall in the drawing order between the enemies that have come past it and the rest.
+    void keepCoverOrder();
+    // The player's own sandbags along the bottom of the screen, between the panels.
+    void addSandbags();
     void showBullets();
     void showHp();
     void recoilHand();
@@ -141,4 +149,6 @@ class MiniGameFour : public ke::Layer, public TovikDelegator {
     ke::Sprite* reloadButton = nullptr;
     ke::Node* hand = nullptr;
     bool isGameOver = false;
+    ke::Sprite* cover = nullptr;  // a child of this layer
+    float coverFoot = 0;          // where the wall stands on the ground, in this layer
 };

@@ -316,6 +316,10 @@ ke::Sprite* MiniGameOne::createTarget(const char* frameName, int tag) {
     sprite->setTag(tag);
     const float w = visibleSize.width;
     const ke::Size picture = sprite->getContentSize();
+    // Where no try's spot is clear, the figure steps along the street from the first try whose
+    // depth still has room across it, rather than stay away.
+    std::optional<ke::Vec2> stepAside;
+    float stepAsideScale = 1;
     for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
         // Across the middle two thirds of the screen (x in [w / 6, 5w / 6]), and somewhere down
         // the street: its feet on the street, the farther the smaller.
@@ -325,15 +329,27 @@ ke::Sprite* MiniGameOne::createTarget(const char* frameName, int tag) {
         const float feet = street.getMinY() + static_cast<float>(r2) * street.size.height;
         const float scale = 1.0f - (1.0f - kFarScale) * static_cast<float>(r2);
         const ke::Size size(picture.width * scale, picture.height * scale);
-        // Where that spot is taken, the figure steps along the street to the nearest clear one at
-        // the same depth; only a depth with no room left across the street costs the try.
-        if (const std::optional<float> clear = clearSpotAcrossStreet(x, feet, size)) {
+        const std::optional<float> clear = clearSpotAcrossStreet(x, feet, size);
+        if (!clear) {
+            continue;
+        }
+        // The nearest clear spot is the drawn one itself: the first such try is taken.
+        if (*clear == x) {
             sprite->setScale(scale);
-            sprite->setPosition(*clear, feet + size.height / 2);
+            sprite->setPosition(x, feet + size.height / 2);
             return sprite;
         }
+        if (!stepAside) {
+            stepAside = ke::Vec2(*clear, feet + size.height / 2);
+            stepAsideScale = scale;
+        }
     }
-    return nullptr;
+    if (!stepAside) {
+        return nullptr;
+    }
+    sprite->setScale(stepAsideScale);
+    sprite->setPosition(*stepAside);
+    return sprite;
 }
 
 std::optional<float> MiniGameOne::clearSpotAcrossStreet(float wantedX, float feet,

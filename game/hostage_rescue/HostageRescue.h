@@ -59,8 +59,8 @@ class MiniGameOne : public ke::Layer, public TovikDelegator {
     // A batch of up to count targets (fewer when places run out).
     void createTarget(int count);
     // One target standing at a random place on the street, smaller the farther it stands, its tap
-    // box clear of every other target's; not yet on stage. Null when no try found room or the
-    // frame is not loaded.
+    // box clear of every other target's; not yet on stage. Null when no try's depth had room or
+    // the frame is not loaded.
     ke::Sprite* createTarget(const char* frameName, int tag);
     // Where targets' feet may stand, in this layer's space: the scene file's "node_street".
     const ke::Rect& getStreet() const { return street; }

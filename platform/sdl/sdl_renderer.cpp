@@ -515,7 +515,7 @@ void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, con
         return;
     }
     if (left == rect.x && top == rect.y && right == rect.x + rect.w && bottom == rect.y + rect.h) {
-        SDL_RenderCopyF(renderer_, texture, &src, &rect);
+        copy(texture, src, rect);
         return;
     }
     // Whole source pixels that cover the visible part, and where they land.
@@ -532,7 +532,57 @@ void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, con
     const SDL_FRect shown{rect.x + static_cast<float>(x0 - src.x) / perX,
                           rect.y + static_cast<float>(y0 - src.y) / perY, static_cast<float>(part.w) / perX,
                           static_cast<float>(part.h) / perY};
-    SDL_RenderCopyF(renderer_, texture, &part, &shown);
+    copy(texture, part, shown);
+}
+
+void SdlRenderer::copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
+    if (!copyEnlarged(texture, src, rect)) {
+        SDL_RenderCopyF(renderer_, texture, &src, &rect);
+    }
+}
+
+bool SdlRenderer::copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
+    if (!target_ || target_->format->format != SDL_PIXELFORMAT_RGB888) {
+        return false;
+    }
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_BlendMode blendMode = SDL_BLENDMODE_NONE;
+    Uint8 r = 0, g = 0, b = 0, alpha = 0;
+    Uint32 format = 0;
+    int access = 0, width = 0, height = 0;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    SDL_GetTextureBlendMode(texture, &blendMode);
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &alpha);
+    SDL_QueryTexture(texture, &format, &access, &width, &height);
+    const bool blend = format == SDL_PIXELFORMAT_ARGB8888 && blendMode == SDL_BLENDMODE_BLEND;
+    const bool plain = format == SDL_PIXELFORMAT_RGB888 && blendMode == SDL_BLENDMODE_NONE;
+    if (scaleMode != SDL_ScaleModeLinear || (r & g & b & alpha) != 255 || (!blend && !plain) ||
+        access != SDL_TEXTUREACCESS_STREAMING) {
+        return false;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        SDL_UnlockTexture(texture);
+        return false;
+    }
+    SDL_Rect clip{0, 0, target_->w, target_->h};
+    if (!clips_.empty()) {
+        SDL_IntersectRect(&clip, &clips_.back(), &clip);
+    }
+    const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, width, height};
+    const PixelRows frame{static_cast<uint32_t*>(target_->pixels), target_->pitch, target_->w, target_->h};
+    const bool drawn = enlarged_.draw(picture, src, rect, frame, clip, blend);
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
+    SDL_UnlockTexture(texture);
+    return drawn;
 }
 
 // --- rectangles and clips

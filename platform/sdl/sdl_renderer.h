@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/renderer.h"
+#include "platform/sdl/enlarged_copy.h"
 
 namespace sdl {
 
@@ -45,7 +46,8 @@ class SdlRenderer : public ke::Renderer {
 
     // The memory surface SDL's software renderer draws into, when this program owns it: translucent
     // and turned rectangles (the dimmed backdrop of every overlay, the board's rays) are then
-    // blended straight into it, several times faster than SDL's own loops. Null: everything goes
+    // blended straight into it, and enlarged pictures (a board's backdrop, a panorama in a scope)
+    // scaled straight into it, several times faster than SDL's own loops. Null: everything goes
     // through SDL.
     // Only 32-bit surfaces with the colour in the low three bytes are taken.
     void setTargetSurface(SDL_Surface* surface);
@@ -112,6 +114,10 @@ class SdlRenderer : public ke::Renderer {
 
     // Copies the part of src that lands inside the frame and the current clip, unturned.
     void copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
+    // Copies src of texture onto rect as SDL would, through our own enlarging copy when it can.
+    void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
+    // The enlarging copy straight into target_; false when it does not take this one.
+    bool copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
     // The pixels of target_ inside the current clip; false when none.
     bool targetArea(SDL_Rect* area) const;
     uint32_t* targetRow(int y) const;
@@ -124,6 +130,7 @@ class SdlRenderer : public ke::Renderer {
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
+    EnlargedCopy enlarged_;
     float scale_ = 1.0f;
     float frameHeight_ = 0;
     uint64_t frame_ = 0;

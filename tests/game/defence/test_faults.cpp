@@ -79,8 +79,10 @@ TEST_F(FaultsTest, WithoutTheMuzzleFlashOrTheFeedsFileTheGunStillFiresAndKills) 
     EXPECT_TRUE(harness.log().contains("minigames/killmessagelayer.csb"));
 }
 
-TEST_F(FaultsTest, WithoutItsSheetOrBackgroundsTheGameOpensAndPlaysOnABareScreen) {
+TEST_F(FaultsTest, WithoutItsSheetBackgroundsWallOrSandbagsTheGameOpensAndPlaysOnABareScreen) {
     useResources({{"minigames/minigame4.plist", std::nullopt},
+                  {"minigames/mg4_cover.png", std::nullopt},
+                  {"minigames/mg4_sandbag.png", std::nullopt},
                   {"minigames/bg_minigame4_1.jpg", std::nullopt},
                   {"minigames/bg_minigame4_2.jpg", std::nullopt},
                   {"minigames/bg_minigame4_3.jpg", std::nullopt},
@@ -89,6 +91,10 @@ TEST_F(FaultsTest, WithoutItsSheetOrBackgroundsTheGameOpensAndPlaysOnABareScreen
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(harness.log().contains("minigames/minigame4.plist"));
     EXPECT_TRUE(harness.log().contains("minigames/bg_minigame4_"));
+    EXPECT_TRUE(harness.log().contains("minigames/mg4_cover.png"));
+    EXPECT_TRUE(harness.log().contains("minigames/mg4_sandbag.png"));
+    EXPECT_EQ(game->getCover(), nullptr);
+    EXPECT_EQ(harness.find("sandbags"), nullptr);
     // Enemies without pictures cannot be hit; the gun still fires and the game goes on.
     ASSERT_TRUE(shootAt(kEmptySpot));
     EXPECT_EQ(game->getBulletsLeft(), 29);

@@ -236,50 +236,94 @@ TEST_F(TargetsTest, ATargetGetsTwentyTriesAtADepthWithRoomAndIsDroppedAfterThem)
     EXPECT_EQ(effects("sound/sound17.wav"), 0);
 }
 
-// A spot drawn on a figure already there moves along the street to the nearest clear spot at the
-// same depth, and stays within the middle two thirds of the screen.
-TEST_F(TargetsTest, ASpotTakenByAnotherFigureMovesAlongTheStreetToTheNearestClearOne) {
+// Two figures stretched over the whole street leave a gap in its middle just wider than a near
+// figure: a try is clear only when its x falls in the gap's middle. The first clear try is taken
+// as drawn; when none of the twenty is, the figure steps along the street from the first try to the
+// nearest spot clear of both, at that try's depth.
+TEST_F(TargetsTest, WhenNoTryIsClearTheFigureStepsAlongTheStreetFromTheFirstTry) {
     MiniGameOne* game = play();
     ASSERT_NE(game, nullptr);
     const float width = ke::Director::get().getVisibleSize().width;
     const ke::Rect street = game->getStreet();
-    // The generator's first two draws decide the first try: the x and the depth.
-    const unsigned seed = 7;
-    std::srand(seed);
-    const float x = float((width + 4 * width * (double(std::rand()) / RAND_MAX)) / 6);
-    const float depth = float(double(std::rand()) / RAND_MAX);
-    const float feet = street.getMinY() + depth * street.size.height;
+    const float middle = width / 2;
+    constexpr float kHalfGap = 70.5f;  // a near figure is 132 points wide, and keeps 4 from each side
+    clearTargets(game);
+    game->createTarget(1);
+    game->createTarget(1);
+    ASSERT_EQ(game->getTargets().size(), 2u);
+    const float bottom = street.getMinY() - 50;
+    const float top = street.getMaxY() + 200;
+    const struct {
+        float left, right;
+    } walls[] = {{-200, middle - kHalfGap}, {middle + kHalfGap, width + 200}};
+    for (size_t i = 0; i < 2; ++i) {
+        ke::Sprite* wall = game->getTargets()[i].get();
+        const ke::Size picture = wall->getContentSize();
+        wall->setScaleX((walls[i].right - walls[i].left) / picture.width);
+        wall->setScaleY((top - bottom) / picture.height);
+        wall->setPosition((walls[i].left + walls[i].right) / 2, (top + bottom) / 2);
+    }
+    const ke::Size picture = game->getTargets()[0]->getContentSize();
+
+    struct Try {
+        float x, depth, halfWidth;
+    };
+    auto triesOf = [&](unsigned seed) {
+        std::srand(seed);
+        std::vector<Try> tries;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const float x = float((width + 4 * width * (double(std::rand()) / RAND_MAX)) / 6);
+            const float depth = float(double(std::rand()) / RAND_MAX);
+            tries.push_back({x, depth, picture.width * (1 - (1 - MiniGameOne::kFarScale) * depth) / 2});
+        }
+        return tries;
+    };
+    // How far a figure's middle may stray from the street's middle and stay clear of both walls.
+    auto leeway = [&](const Try& t) { return kHalfGap - 4 - t.halfWidth; };
+    // The first clear try (0-based), or -1; -2 when one lies too near the gap's edge to call.
+    auto firstClear = [&](unsigned seed) {
+        const std::vector<Try> tries = triesOf(seed);
+        for (int i = 0; i < 20; ++i) {
+            const float off = std::fabs(tries[size_t(i)].x - middle) - leeway(tries[size_t(i)]);
+            if (std::fabs(off) < 0.5f) {
+                return -2;
+            }
+            if (off < 0) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    unsigned noneClear = 0;
+    unsigned thirdClear = 0;
+    for (unsigned seed = 1; seed < 100000 && (noneClear == 0 || thirdClear == 0); ++seed) {
+        const int clear = firstClear(seed);
+        noneClear = noneClear == 0 && clear == -1 ? seed : noneClear;
+        thirdClear = thirdClear == 0 && clear == 2 ? seed : thirdClear;
+    }
+    ASSERT_NE(noneClear, 0u);
+    ASSERT_NE(thirdClear, 0u);
+
     const struct {
         const char* name;
-        float blockerX;  // where the figure in the way stands
-        float scaleX;    // how wide it is against its picture
-    } cases[] = {
-        {"standing left of the spot: steps right", x - 20, 1},
-        {"standing right of the spot: steps left", x + 20, 1},
-        {"wider than the street's left part: steps right", width / 6, (x - width / 6 + 60) * 2 / 132},
-    };
+        unsigned seed;
+        size_t tryTaken;
+        bool asDrawn;
+    } cases[] = {{"the third try is clear: taken as drawn", thirdClear, 2, true},
+                 {"no try is clear: steps aside from the first", noneClear, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clearTargets(game);
-        game->createTarget(1);
-        ke::Sprite* blocker = game->getTargets()[0].get();
-        blocker->setScale(1);
-        blocker->setScaleX(c.scaleX * 132 / blocker->getContentSize().width);
-        blocker->setPosition(c.blockerX, feet + 60);
-        const ke::Rect in = blocker->getBoundingBox();
-        std::srand(seed);
+        const Try t = triesOf(c.seed)[c.tryTaken];
+        std::srand(c.seed);
         ke::Sprite* placed = game->createTarget(kEnemyFrame, MiniGameOne::kEnemyTag);
         ASSERT_NE(placed, nullptr);
         const ke::Rect box = placed->getBoundingBox();
-        EXPECT_NEAR(box.getMinY(), feet, 1e-3);  // the same depth: no try was spent
-        EXPECT_FALSE(box.intersectsRect(in));
-        EXPECT_GE(placed->getPositionX(), width / 6);
-        EXPECT_LE(placed->getPositionX(), width * 5 / 6);
-        // Just clear of it, on the nearer side.
-        const bool right = c.blockerX < x;
-        const float gap = right ? box.getMinX() - in.getMaxX() : in.getMinX() - box.getMaxX();
-        EXPECT_GT(gap, 0);
-        EXPECT_LT(gap, 10);
+        EXPECT_NEAR(box.getMinY(), street.getMinY() + t.depth * street.size.height, 1e-3);
+        const float expectedX = c.asDrawn ? t.x : t.x < middle ? middle - leeway(t) : middle + leeway(t);
+        EXPECT_NEAR(placed->getPositionX(), expectedX, 1e-3);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_FALSE(box.intersectsRect(game->getTargets()[i]->getBoundingBox()));
+        }
     }
 }
 

@@ -15,7 +15,9 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/text.h"
 #include "platform/desktop/screenshot.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "tests/platform/desktop/run_program.h"
+#include "tests/platform/sdl/same_colours.h"
 
 namespace desktop {
 namespace {
@@ -226,6 +228,55 @@ TEST_F(Drawing, TranslucentRectanglesBlendWithinTheClip) {
     const Rgb mixed = at(175, 25);
     EXPECT_NEAR(mixed.r, 127, 2);
     EXPECT_NEAR(mixed.b, 128, 2);
+}
+
+// Our own enlarging copy draws into the frame where SDL would have drawn: a screen drawn with it
+// must leave the very colours SDL alone leaves, with SDL's own copies before and after it (a
+// picture at its own size after its enlarged twin).
+TEST_F(Drawing, EnlargedPicturesLeaveTheColoursSdlLeaves) {
+    const std::string translucent = dir_ / "translucent.png";
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 9, 7, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                const uint32_t alpha = static_cast<uint32_t>((x * 37 + y * 61) % 256);
+                static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] =
+                    (alpha << 24) | (static_cast<uint32_t>(x * 28) << 16) |
+                    (static_cast<uint32_t>(y * 40) << 8) | 90;
+            }
+        }
+        IMG_SavePNG(s, translucent.c_str());
+        SDL_FreeSurface(s);
+    }
+    const auto draw = [&](ke::Renderer& r) {
+        r.drawRect({0, 0, kFrameW, kFrameH}, {}, {40, 160, 220, 255});
+        ke::PictureDraw backdrop = quarters();
+        backdrop.destRect = {-30, -20, 260, 150};  // past every edge of the frame
+        r.drawPicture(backdrop);
+        ke::PictureDraw enlarged;
+        enlarged.picture = translucent;
+        enlarged.destRect = {12.3f, 8.6f, 61.7f, 47.2f};
+        r.drawPicture(enlarged);
+        ke::PictureDraw ownSize = enlarged;
+        ownSize.destRect = {150, 30, 9, 7};
+        r.drawPicture(ownSize);
+    };
+    // The same frame drawn by SDL alone.
+    SDL_Surface* sdlFrame = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(sdlFrame);
+    ASSERT_TRUE(sdlRenderer) << SDL_GetError();
+    {
+        sdl::SdlRenderer bySdl(sdlRenderer);
+        bySdl.beginFrame(ke::Director::get().getDesignSize());
+        draw(bySdl);
+        bySdl.endFrame();
+        SDL_RenderFlush(sdlRenderer);
+    }
+    frame(draw);
+    const SDL_Surface* ours = camera_->getSurface();
+    EXPECT_EQ(sdl_test::differingColours(sdlFrame, ours), 0);
+    SDL_DestroyRenderer(sdlRenderer);
+    SDL_FreeSurface(sdlFrame);
 }
 
 TEST_F(Drawing, ClipsNestAndEndWithTheirPop) {

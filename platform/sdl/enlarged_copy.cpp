@@ -1,0 +1,309 @@
+#include "platform/sdl/enlarged_copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sdl {
+namespace {
+
+// SDL keeps a scale's position in 16.16 fixed point and weighs two neighbours in 128ths.
+constexpr int kFixedOne = 1 << 16;
+constexpr int kWeightOne = 128;
+// Beyond these SDL's fixed point or its own size limit no longer holds: such a copy stays SDL's.
+constexpr int kMaxSource = 32767;
+constexpr int kMaxTarget = 65535;
+
+bool isEmpty(const SDL_Rect& rect) {
+    return rect.w <= 0 || rect.h <= 0;
+}
+
+// The meet of two rectangles as SDL reports it: an empty one has no size at all, and two that
+// miss each other give a size that is not positive.
+SDL_Rect meet(const SDL_Rect& a, const SDL_Rect& b) {
+    if (isEmpty(a) || isEmpty(b)) {
+        return {a.x, a.y, 0, 0};
+    }
+    const int left = std::max(a.x, b.x), right = std::min(a.x + a.w, b.x + b.w);
+    const int top = std::max(a.y, b.y), bottom = std::min(a.y + a.h, b.y + b.h);
+    return {left, top, right - left, bottom - top};
+}
+
+int rounded(double value) {
+    return static_cast<int>(std::round(value));
+}
+
+const uint32_t* rowOf(const PixelRows& rows, int y) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(rows.pixels) +
+                                             static_cast<size_t>(y) * rows.pitch);
+}
+
+uint32_t* rowOf(PixelRows& rows, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(rows.pixels) +
+                                       static_cast<size_t>(y) * rows.pitch);
+}
+
+// A source pixel over a frame pixel by the source's alpha: each byte's two shares rounded down
+// apart, the fourth byte's share of the source taken whole (SDL's blend of 32-bit pixels).
+uint32_t laidOver(uint32_t source, uint32_t frame) {
+    const uint32_t alpha = source >> 24;
+    if (alpha == 0) {
+        return frame;
+    }
+    if (alpha == 255) {
+        return source;
+    }
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = (source >> shift) & 0xFF, f = (frame >> shift) & 0xFF;
+        const uint32_t share = shift == 24 ? 255 : alpha;
+        out |= (((s * share) >> 8) + ((f * (255 - alpha)) >> 8)) << shift;
+    }
+    return out;
+}
+
+// Two source rows blended by weight (of 128) of the second: each pixel's four bytes as 16-bit
+// lanes of one 64-bit word, the sums unscaled (at most 255 * 128).
+void blendRows(const uint32_t* top, const uint32_t* bottom, int count, int weight, uint64_t* into) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topWeight = _mm_set1_epi16(static_cast<int16_t>(kWeightOne - weight));
+    const __m128i bottomWeight = _mm_set1_epi16(static_cast<int16_t>(weight));
+    for (; x + 2 <= count; x += 2) {
+        const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + x)), zero);
+        const __m128i b =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + x)), zero);
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t, topWeight), _mm_mullo_epi16(b, bottomWeight));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + x), sum);
+    }
+#endif
+    for (; x < count; ++x) {
+        uint64_t lanes = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint64_t t = (top[x] >> shift) & 0xFF, b = (bottom[x] >> shift) & 0xFF;
+            lanes |= (t * static_cast<uint64_t>(kWeightOne - weight) + b * static_cast<uint64_t>(weight))
+                     << (shift * 2);
+        }
+        into[x] = lanes;
+    }
+}
+
+#if !defined(__SSE2__)
+// One pixel between two vertically blended columns, weight (of 128) of the second.
+uint32_t between(uint64_t first, uint64_t second, int weight) {
+    uint32_t out = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const uint32_t a = (first >> (lane * 16)) & 0xFFFF, b = (second >> (lane * 16)) & 0xFFFF;
+        out |= ((a * static_cast<uint32_t>(kWeightOne - weight) + b * static_cast<uint32_t>(weight)) >> 14)
+               << (lane * 8);
+    }
+    return out;
+}
+#else
+// Each column's pair of vertically blended neighbours interleaved channel by channel, ready for
+// one multiply-add per pixel.
+void pairUp(const uint64_t* lanes, int count, __m128i* pairs) {
+    for (int k = 0; k < count; ++k) {
+        pairs[k] = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + k)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + k + 1)));
+    }
+}
+
+// One pixel between a column pair by its weights, as four 32-bit sums of 2^14ths.
+__m128i between(const __m128i& pair, const __m128i& weights) {
+    return _mm_srli_epi32(_mm_madd_epi16(pair, weights), 14);
+}
+
+// Two source pixels (as 16-bit lanes) over two frame pixels, laidOver's arithmetic.
+__m128i laidOver(__m128i source, __m128i frame) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
+    const __m128i fourthByte = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m128i share = _mm_or_si128(alpha, fourthByte);
+    const __m128i rest = _mm_xor_si128(alpha, _mm_set1_epi16(0xFF));
+    const __m128i blended = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(source, share), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(frame, rest), 8));
+    const __m128i clear = _mm_cmpeq_epi16(alpha, _mm_setzero_si128());
+    const __m128i solid = _mm_cmpeq_epi16(alpha, _mm_set1_epi16(0xFF));
+    const __m128i mixed = _mm_andnot_si128(_mm_or_si128(clear, solid), blended);
+    return _mm_or_si128(mixed, _mm_or_si128(_mm_and_si128(clear, frame), _mm_and_si128(solid, source)));
+}
+#endif
+
+}  // namespace
+
+void EnlargedCopy::samples(int sourceCount, int targetCount, int from, int to, bool pad,
+                           std::vector<Sample>& into) {
+    // The first target pixel's centre in source pixels, rounded the way SDL rounds it, then each
+    // next one a step further on.
+    const int step =
+        static_cast<int>((static_cast<uint32_t>(sourceCount) << 16) / static_cast<uint32_t>(targetCount));
+    const int start =
+        static_cast<int>((static_cast<int64_t>(step) * (kFixedOne / 2) + 0x8000) >> 16) - kFixedOne / 2;
+    // Target pixels before the first source centre repeat the first pixel; those past the last
+    // pair repeat the last.
+    int before = 0, after = 0;
+    for (int i = 0, position = start; i < targetCount; ++i, position += step) {
+        if (position < 0) {
+            ++before;
+        } else if (position >> 16 > sourceCount - 2) {
+            ++after;
+        }
+    }
+    into.clear();
+    for (int i = from; i < to; ++i) {
+        if (i < before) {
+            into.push_back({0, pad ? 0 : 1, 0});
+        } else if (i > targetCount - 1 - after) {
+            into.push_back(pad ? Sample{sourceCount - 1, sourceCount - 1, 0}
+                               : Sample{sourceCount - 2, sourceCount - 1, kWeightOne});
+        } else {
+            const int position = start + i * step;
+            into.push_back({position >> 16, (position >> 16) + 1, (position >> 9) & (kWeightOne - 1)});
+        }
+    }
+}
+
+bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL_FRect& rect,
+                        const PixelRows& frame, const SDL_Rect& clip, bool blend) {
+    const SDL_FRect view{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
+    if (!SDL_HasIntersectionF(&rect, &view)) {
+        return true;
+    }
+    if (src.x < 0 || src.y < 0 || src.x + src.w > picture.width || src.y + src.h > picture.height) {
+        return false;
+    }
+    // SDL takes whole pixels of the rectangle, cut towards zero.
+    const SDL_Rect to{static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                      static_cast<int>(rect.h)};
+    if ((to.w == src.w && to.h == src.h) || src.w < 2 || src.h < 2 || src.w > kMaxSource ||
+        src.h > kMaxSource || to.w < 1 || to.h < 1 || to.w > kMaxTarget || to.h > kMaxTarget) {
+        return false;
+    }
+    SDL_Rect from = src, target = to, shown{};
+    const bool inFrame = to.x >= 0 && to.y >= 0 && to.x + to.w <= frame.width && to.y + to.h <= frame.height;
+    if (inFrame) {
+        // Inside the frame SDL scales only the part inside the clip, cut from the source at
+        // rounded positions.
+        const double perX = static_cast<double>(to.w) / src.w, perY = static_cast<double>(to.h) / src.h;
+        double left = to.x - clip.x, top = to.y - clip.y;
+        double right = left + to.w, bottom = top + to.h;
+        double sourceLeft = src.x, sourceTop = src.y;
+        double sourceRight = sourceLeft + src.w, sourceBottom = sourceTop + src.h;
+        if (left < 0) {
+            sourceLeft -= left / perX;
+            left = 0;
+        }
+        if (right > clip.w) {
+            sourceRight -= (right - clip.w) / perX;
+            right = clip.w;
+        }
+        if (top < 0) {
+            sourceTop -= top / perY;
+            top = 0;
+        }
+        if (bottom > clip.h) {
+            sourceBottom -= (bottom - clip.h) / perY;
+            bottom = clip.h;
+        }
+        left += clip.x;
+        right += clip.x;
+        top += clip.y;
+        bottom += clip.y;
+        from = meet({rounded(sourceLeft), rounded(sourceTop), rounded(sourceRight - sourceLeft),
+                     rounded(sourceBottom - sourceTop)},
+                    {0, 0, picture.width, picture.height});
+        target = meet({rounded(left), rounded(top), rounded(right - left), rounded(bottom - top)}, clip);
+        if (isEmpty(target) || isEmpty(from)) {
+            return true;
+        }
+        if (from.w < 2 || from.h < 2) {
+            return false;
+        }
+        shown = target;
+    } else {
+        // Past the frame's edge SDL scales the whole of it aside and copies the part inside the clip.
+        shown = meet(to, clip);
+        if (isEmpty(shown)) {
+            return true;
+        }
+    }
+
+    samples(from.w, target.w, shown.x - target.x, shown.x + shown.w - target.x, false, columns_);
+    samples(from.h, target.h, shown.y - target.y, shown.y + shown.h - target.y, true, rows_);
+    // Source columns from the first one sampled to the second of the last pair.
+    const int firstColumn = columns_.front().first;
+    const int columnCount = columns_.back().first + 2 - firstColumn;
+    lanes_.resize(static_cast<size_t>(columnCount) + 1);
+    PixelRows out = frame;
+#if defined(__SSE2__)
+    weights_.resize(columns_.size());
+    __m128i* weightAt = reinterpret_cast<__m128i*>(weights_.data());
+    for (size_t x = 0; x < columns_.size(); ++x) {
+        const uint32_t weight = static_cast<uint32_t>(columns_[x].weight);
+        weightAt[x] = _mm_set1_epi32(static_cast<int>((weight << 16) | (kWeightOne - weight)));
+        columns_[x].first -= firstColumn;
+    }
+    pairs_.resize(static_cast<size_t>(columnCount));
+    clear_.resize(static_cast<size_t>(columnCount));
+    const __m128i* pairAt = reinterpret_cast<const __m128i*>(pairs_.data());
+#else
+    for (Sample& column : columns_) {
+        column.first -= firstColumn;
+    }
+#endif
+    for (int y = 0; y < shown.h; ++y) {
+        const Sample& row = rows_[static_cast<size_t>(y)];
+        blendRows(rowOf(picture, from.y + row.first) + from.x + firstColumn,
+                  rowOf(picture, from.y + row.second) + from.x + firstColumn, columnCount, row.weight,
+                  lanes_.data());
+        uint32_t* line = rowOf(out, shown.y + y) + shown.x;
+#if defined(__SSE2__)
+        pairUp(lanes_.data(), columnCount - 1, reinterpret_cast<__m128i*>(pairs_.data()));
+        int x = 0;
+        if (!blend) {
+            for (; x + 2 <= shown.w; x += 2) {
+                const __m128i two = _mm_packs_epi32(between(pairAt[columns_[x].first], weightAt[x]),
+                                                    between(pairAt[columns_[x + 1].first], weightAt[x + 1]));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(line + x), _mm_packus_epi16(two, two));
+            }
+        } else {
+            // A pair whose blended alphas are both zero gives a clear pixel: the frame stays.
+            for (int k = 0; k + 1 < columnCount; ++k) {
+                clear_[k] = ((lanes_[k] | lanes_[k + 1]) >> 48) == 0;
+            }
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 2 <= shown.w; x += 2) {
+                const int a = columns_[x].first, b = columns_[x + 1].first;
+                if (clear_[a] && clear_[b]) {
+                    continue;
+                }
+                const __m128i source =
+                    _mm_packs_epi32(between(pairAt[a], weightAt[x]), between(pairAt[b], weightAt[x + 1]));
+                __m128i* at = reinterpret_cast<__m128i*>(line + x);
+                const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(at), zero);
+                const __m128i over = laidOver(source, under);
+                _mm_storel_epi64(at, _mm_packus_epi16(over, over));
+            }
+        }
+        for (; x < shown.w; ++x) {
+            const __m128i one =
+                _mm_packs_epi32(between(pairAt[columns_[x].first], weightAt[x]), _mm_setzero_si128());
+            const uint32_t pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+            line[x] = blend ? laidOver(pixel, line[x]) : pixel;
+        }
+#else
+        for (int x = 0; x < shown.w; ++x) {
+            const Sample& column = columns_[static_cast<size_t>(x)];
+            const uint32_t pixel = between(lanes_[column.first], lanes_[column.first + 1], column.weight);
+            line[x] = blend ? laidOver(pixel, line[x]) : pixel;
+        }
+#endif
+    }
+    return true;
+}
+
+}  // namespace sdl

@@ -1,0 +1,161 @@
+// Our own enlarging copy against SDL's software renderer: the same picture copied onto the same
+// frame by both must leave the very same colours, pixel for pixel, however it is enlarged, cut by
+// a clip or pushed past the frame's edges.
+#include "platform/sdl/enlarged_copy.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "tests/platform/sdl/same_colours.h"
+
+namespace sdl {
+namespace {
+
+constexpr int kFrameW = 48, kFrameH = 36;
+constexpr int kPictureW = 9, kPictureH = 7;
+
+// A frame with a different colour in every pixel, so that a blend or a copy off by one shows.
+void paintFrame(SDL_Surface* frame) {
+    for (int y = 0; y < frame->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch);
+        for (int x = 0; x < frame->w; ++x) {
+            row[x] = (static_cast<uint32_t>(x * 5 + 3) << 16) | (static_cast<uint32_t>(y * 7 + 1) << 8) |
+                     static_cast<uint32_t>((x * y) & 0xFF);
+        }
+    }
+}
+
+// A picture whose pixels differ too, with clear, solid and half-clear ones side by side (the edge
+// of a scope, of a character's outline).
+uint32_t picturePixel(int x, int y, bool translucent) {
+    static constexpr uint32_t kAlphas[] = {0, 255, 128, 1, 254, 0, 77, 255, 200};
+    const uint32_t alpha = translucent ? kAlphas[(x + 2 * y) % 9] : 255;
+    return (alpha << 24) | (static_cast<uint32_t>(x * 29 + 11) << 16) |
+           (static_cast<uint32_t>(y * 37 + 5) << 8) | static_cast<uint32_t>((x * 53 + y * 17) & 0xFF);
+}
+
+struct Case {
+    const char* what;
+    bool translucent;
+    SDL_Rect src;
+    SDL_FRect rect;
+    std::optional<SDL_Rect> clip;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
+
+const Case kCases[] = {
+    {"enlarged inside the frame", true, {0, 0, kPictureW, kPictureH}, {3.2f, 2.7f, 29.4f, 21.3f}, {}},
+    {"enlarged past the left and top edges", true, {0, 0, kPictureW, kPictureH}, {-5.5f, -4.2f, 30, 20}, {}},
+    {"enlarged past the right and bottom edges",
+     true,
+     {0, 0, kPictureW, kPictureH},
+     {20.3f, 14.9f, 40, 31},
+     {}},
+    {"enlarged past every edge", true, {0, 0, kPictureW, kPictureH}, {-30, -21, 110, 80}, {}},
+    {"a part of a sheet", true, {2, 1, 4, 3}, {5, 5, 17.8f, 13.1f}, {}},
+    {"cut by a clip inside the frame",
+     true,
+     {0, 0, kPictureW, kPictureH},
+     {3, 2, 33, 25},
+     SDL_Rect{8, 6, 13, 9}},
+    {"cut by a clip and the frame's edge",
+     true,
+     {0, 0, kPictureW, kPictureH},
+     {-3, -2, 60, 44},
+     SDL_Rect{0, 0, 21, 15}},
+    {"wider but lower", true, {0, 0, kPictureW, kPictureH}, {4, 4, 31, 4.6f}, {}},
+    {"two pixels square enlarged", true, {3, 3, 2, 2}, {1, 1, 40, 30}, {}},
+    {"an opaque picture copied enlarged",
+     false,
+     {0, 0, kPictureW, kPictureH},
+     {1.5f, 0.5f, 40.2f, 33.3f},
+     {}},
+    {"an opaque picture past the edges and clipped",
+     false,
+     {1, 1, 7, 5},
+     {-9, -7, 70, 52},
+     SDL_Rect{5, 3, 30, 20}},
+};
+
+class EnlargedCopyVsSdl : public ::testing::TestWithParam<Case> {
+  protected:
+    static void SetUpTestSuite() { SDL_Init(0); }
+    static void TearDownTestSuite() { SDL_Quit(); }
+};
+
+// What SDL's software renderer leaves on a painted frame, and what our copy leaves on another.
+TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
+    const Case& c = GetParam();
+    SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
+    paintFrame(theirs);
+    paintFrame(ours);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(theirs);
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    const Uint32 format = c.translucent ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, kPictureW, kPictureH);
+    ASSERT_TRUE(texture) << SDL_GetError();
+    void* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
+    for (int y = 0; y < kPictureH; ++y) {
+        for (int x = 0; x < kPictureW; ++x) {
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch)[x] =
+                picturePixel(x, y, c.translucent);
+        }
+    }
+    SDL_UnlockTexture(texture);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, c.translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(renderer, c.clip ? &*c.clip : nullptr);
+    ASSERT_EQ(SDL_RenderCopyF(renderer, texture, &c.src, &c.rect), 0) << SDL_GetError();
+    SDL_RenderFlush(renderer);
+
+    ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
+    const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, kPictureW, kPictureH};
+    const PixelRows frame{static_cast<uint32_t*>(ours->pixels), ours->pitch, kFrameW, kFrameH};
+    EnlargedCopy copy;
+    EXPECT_TRUE(copy.draw(picture, c.src, c.rect, frame, c.clip.value_or(SDL_Rect{0, 0, kFrameW, kFrameH}),
+                          c.translucent));
+    SDL_UnlockTexture(texture);
+
+    EXPECT_EQ(sdl_test::differingColours(theirs, ours), 0) << c.what;
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, EnlargedCopyVsSdl, ::testing::ValuesIn(kCases));
+
+// Copies it does not draw the way SDL would are left to SDL, with the frame untouched.
+TEST(EnlargedCopy, LeavesToSdlWhatItDoesNotDraw) {
+    std::vector<uint32_t> picturePixels(kPictureW * kPictureH, 0xFF112233u);
+    std::vector<uint32_t> framePixels(kFrameW * kFrameH, 0x00445566u);
+    const PixelRows picture{picturePixels.data(), kPictureW * 4, kPictureW, kPictureH};
+    const PixelRows frame{framePixels.data(), kFrameW * 4, kFrameW, kFrameH};
+    const SDL_Rect clip{0, 0, kFrameW, kFrameH};
+    EnlargedCopy copy;
+    // At its own size (whole pixels of the rectangle), from a source one pixel across, from
+    // outside the picture.
+    EXPECT_FALSE(copy.draw(picture, {0, 0, kPictureW, kPictureH}, {2.5f, 1.5f, kPictureW + 0.7f, kPictureH},
+                           frame, clip, false));
+    EXPECT_FALSE(copy.draw(picture, {0, 0, 1, kPictureH}, {0, 0, 20, 20}, frame, clip, false));
+    EXPECT_FALSE(copy.draw(picture, {4, 0, kPictureW, kPictureH}, {0, 0, 20, 20}, frame, clip, false));
+    // Wholly off the frame: nothing to draw, for SDL as for us.
+    EXPECT_TRUE(
+        copy.draw(picture, {0, 0, kPictureW, kPictureH}, {kFrameW + 1.0f, 0, 20, 20}, frame, clip, false));
+    for (const uint32_t pixel : framePixels) {
+        ASSERT_EQ(pixel, 0x00445566u);
+    }
+}
+
+}  // namespace
+}  // namespace sdl
