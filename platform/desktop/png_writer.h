@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/contact_sheet.h"
-
 namespace desktop {
+
+class ContactSheet;
 
 // The PNG file (8-bit RGB, no interlace) of width x height pixels of 32-bit XRGB rows, pitch
 // bytes apart.
@@ -24,15 +24,6 @@ std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int p
 // The same file, the rows packed inside the pixels' own memory: no copy of the picture is made,
 // and the pixels are used up.
 std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch);
-
-// The rows of a PNG file of width x height pixels of 32-bit XRGB rows, pitch bytes apart: each
-// row filter type 0 (none), then the pixels as R, G, B. to may be from itself.
-void packPngRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to);
-// The PNG file (8-bit RGB) of width x height pixels whose rows packPngRows made, already packed as
-// one zlib stream.
-std::vector<uint8_t> pngFileOf(const uint8_t* zlibRows, size_t size, int width, int height);
-// Writes bytes to path; false and the reason in fault when it cannot.
-bool writePngFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string* fault);
 
 // Writes surface (any format SDL can convert) to path as PNG; false and the reason in fault when
 // it cannot.
@@ -76,7 +67,6 @@ class ShotWriter {
         const SDL_Surface* lent = nullptr;  // read from here instead, on the writer's thread
         ContactSheet* sheet = nullptr;
         std::string label;
-        ContactSheet::Surface shownLabel;  // the label as the sheet shows it, when it renders it early
     };
     // Opens path and queues picture, once the queue has room; false when path cannot be opened.
     bool queue(Picture picture, const SDL_Surface* surface, std::string* fault);
