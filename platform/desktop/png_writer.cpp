@@ -192,27 +192,11 @@ ShotWriter::~ShotWriter() {
 
 bool ShotWriter::write(const SDL_Surface* surface, const std::string& path, std::string* fault,
                        ContactSheet* sheet, std::string label) {
-    return queue({path, nullptr, surface->w, surface->h, {}, nullptr, sheet, std::move(label)}, surface,
-                 fault);
-}
-
-bool ShotWriter::lend(const SDL_Surface* surface, const std::string& path, std::string* fault,
-                      ContactSheet* sheet, std::string label) {
-    waitUntilRead();
-    return queue({path, nullptr, surface->w, surface->h, {}, surface, sheet, std::move(label)}, surface,
-                 fault);
-}
-
-void ShotWriter::waitUntilRead() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !reading_; });
-}
-
-bool ShotWriter::queue(Picture picture, const SDL_Surface* surface, std::string* fault) {
-    picture.file = openFile(picture.path, fault);
-    if (!picture.file) {
+    std::FILE* file = openFile(path, fault);
+    if (!file) {
         return false;
     }
+    Picture picture{path, file, surface->w, surface->h, {}, sheet, std::move(label)};
     {
         // One picture waits at most: a long tour must not hold every frame it shot in memory, and
         // the packing keeps up with the drawing anyway.
@@ -223,19 +207,15 @@ bool ShotWriter::queue(Picture picture, const SDL_Surface* surface, std::string*
             spare_.pop_back();
         }
     }
-    if (!picture.lent) {
-        const size_t rowBytes = static_cast<size_t>(surface->w) * 4;
-        picture.pixels.resize(rowBytes * static_cast<size_t>(surface->h));
-        for (int y = 0; y < surface->h; ++y) {
-            std::memcpy(
-                picture.pixels.data() + static_cast<size_t>(y) * rowBytes,
-                static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                rowBytes);
-        }
+    const size_t rowBytes = static_cast<size_t>(surface->w) * 4;
+    picture.pixels.resize(rowBytes * static_cast<size_t>(surface->h));
+    for (int y = 0; y < surface->h; ++y) {
+        std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * rowBytes,
+                    static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    rowBytes);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        reading_ = reading_ || picture.lent;
         waiting_.push_back(std::move(picture));
     }
     changed_.notify_all();
@@ -261,31 +241,16 @@ void ShotWriter::run() {
         lock.unlock();
         // Shrunk for the contact sheet here too, off the game's thread, before the packing uses
         // the pixels up.
-        SDL_Surface* frame = picture.lent ? nullptr
-                                          : SDL_CreateRGBSurfaceWithFormatFrom(
-                                                picture.pixels.data(), picture.width, picture.height, 32,
-                                                picture.width * 4, SDL_PIXELFORMAT_RGB888);
         if (picture.sheet) {
-            picture.sheet->add(picture.lent ? picture.lent : frame, std::move(picture.label));
+            SDL_Surface* frame =
+                SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
+                                                   picture.width * 4, SDL_PIXELFORMAT_RGB888);
+            picture.sheet->add(frame, std::move(picture.label));
+            SDL_FreeSurface(frame);
         }
-        SDL_FreeSurface(frame);
-        std::vector<uint8_t> file;
-        if (picture.lent) {
-            // The lent frame's rows are packed into this thread's own buffer, and the frame handed
-            // back before the slow part, the deflate.
-            const int width = picture.width, height = picture.height;
-            picture.pixels.resize((static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height));
-            packRows(static_cast<const uint8_t*>(picture.lent->pixels), width, height, picture.lent->pitch,
-                     picture.pixels.data());
-            lock.lock();
-            reading_ = false;
-            lock.unlock();
-            changed_.notify_all();
-            file = fileOf(picture.pixels.data(), picture.pixels.size(), width, height);
-        } else {
-            // The copy is this thread's own: packed in place, no second frame's worth of rows.
-            file = encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
-        }
+        // The copy is this thread's own: packed in place, no second frame's worth of rows.
+        const std::vector<uint8_t> file =
+            encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
         std::string fault;
         const bool written = writeFile(picture.file, file, &fault);
         lock.lock();

@@ -46,13 +46,6 @@ class ShotWriter {
     // in fault when path cannot be opened for writing.
     bool write(const SDL_Surface* surface, const std::string& path, std::string* fault,
                ContactSheet* sheet = nullptr, std::string label = {});
-    // write() without the copy: the surface (32-bit XRGB) is read on the writer's thread, and must
-    // neither change nor go until waitUntilRead() has returned (the next lend waits for it too).
-    // A frame is then held once, not twice.
-    bool lend(const SDL_Surface* surface, const std::string& path, std::string* fault,
-              ContactSheet* sheet = nullptr, std::string label = {});
-    // Waits until the writer has read every surface lent to it.
-    void waitUntilRead();
     // Waits until every picture handed over is written; the faults met so far (a line each, the
     // path and the reason), emptied.
     std::vector<std::string> finish();
@@ -63,13 +56,10 @@ class ShotWriter {
         std::FILE* file = nullptr;
         int width = 0;
         int height = 0;
-        std::vector<uint8_t> pixels;        // XRGB rows, no padding; the packed rows when lent
-        const SDL_Surface* lent = nullptr;  // read from here instead, on the writer's thread
+        std::vector<uint8_t> pixels;  // XRGB rows, no padding
         ContactSheet* sheet = nullptr;
         std::string label;
     };
-    // Opens path and queues picture, once the queue has room; false when path cannot be opened.
-    bool queue(Picture picture, const SDL_Surface* surface, std::string* fault);
     void run();
 
     std::mutex mutex_;
@@ -77,7 +67,6 @@ class ShotWriter {
     std::deque<Picture> waiting_;
     std::vector<std::vector<uint8_t>> spare_;  // pixel buffers written out, for the next shots
     bool busy_ = false;
-    bool reading_ = false;  // a lent surface is not read yet
     bool closing_ = false;
     std::vector<std::string> faults_;
     std::thread thread_;
