@@ -41,6 +41,9 @@ constexpr const char* kFrameHeadShot = "minigames/_head_shot.png";
 constexpr const char* kPictureBackgrounds[] = {"minigames/bg_minigame4_1.jpg", "minigames/bg_minigame4_2.jpg",
                                                "minigames/bg_minigame4_3.jpg",
                                                "minigames/bg_minigame4_4.jpg"};
+// The light each backdrop is lit by (noon, dusk, overcast, night): the enemies' wall and the
+// player's sandbags take it too, or they would glow at night.
+constexpr ke::Color3B kBackdropLight[] = {{255, 255, 255}, {236, 200, 180}, {222, 222, 224}, {124, 116, 146}};
 constexpr const char* kPictureInjured = "minigames/mg4_injured.png";
 constexpr const char* kPictureCover = "minigames/mg4_cover.png";
 constexpr const char* kPictureSandbag = "minigames/mg4_sandbag.png";
@@ -288,6 +291,7 @@ void MiniGameFour::loadSceneFile() {
 
 void MiniGameFour::addBackground() {
     const int n = getRandom(1, 4);
+    lightCover(kBackdropLight[n - 1]);
     ke::Sprite* background = ke::Sprite::create(kPictureBackgrounds[n - 1]);
     if (!background) {
         return;  // the picture's fault is logged; the game plays on a bare screen
@@ -295,6 +299,17 @@ void MiniGameFour::addBackground() {
     background->setPosition(visibleOrigin + ke::Vec2(visibleSize.width / 2, visibleSize.height / 2));
     addChild(background, kBackgroundZ);
     setFullContentSize(background);
+}
+
+void MiniGameFour::lightCover(const ke::Color3B& light) {
+    if (cover) {
+        cover->setColor(light);
+    }
+    if (ke::Node* heap = sceneRoot ? sceneRoot->getChildByName(kSandbagsName) : nullptr) {
+        for (ke::Node* bag : heap->getChildren()) {
+            bag->setColor(light);
+        }
+    }
 }
 
 void MiniGameFour::setFullContentSize(ke::Sprite* sprite) {

@@ -114,6 +114,8 @@ class MiniGameFour : public ke::Layer, public TovikDelegator {
     void keepCoverOrder();
     // The player's own sandbags along the bottom of the screen, between the panels.
     void addSandbags();
+    // The wall and the sandbags in the light of the backdrop drawn.
+    void lightCover(const ke::Color3B& light);
     void showBullets();
     void showHp();
     void recoilHand();

@@ -100,6 +100,10 @@ TEST_F(LayoutTest, ThePlayersSandbagsShowBetweenThePanelsUnderTheHandOnEveryShap
             EXPECT_TRUE(drawnUnder(root, sandbags, harness.find(above))) << above;
         }
         EXPECT_TRUE(drawnUnder(game, enemies().front().get(), root));
+        // In the same light as the enemies' wall, whichever backdrop was drawn.
+        for (const ke::Node* bag : sandbags->getChildren()) {
+            EXPECT_EQ(bag->getColor(), game->getCover()->getColor());
+        }
     }
 }
 
