@@ -454,6 +454,25 @@ def look_round_button(name, scale=0.58, icon_colour=WHITE):
     return draw
 
 
+def look_more_button(name, scale=0.6):
+    """The round button to the maker's other guns: the gun on the button's face with a gold "+"
+    badge at its top right, so it reads as "more guns" and not as a second way to the workbench."""
+    plain = look_round_button(name, scale=scale)
+
+    def draw(size, fill, label):
+        canvas = plain(size, fill, label)
+        side = min(size)
+        r = side * 0.2
+        cx, cy = size[0] - r - 2, r + 2
+        badge = ImageDraw.Draw(canvas)
+        badge.ellipse([cx - r, cy - r, cx + r, cy + r], fill=GOLD, outline=INK, width=max(2, side // 40))
+        arm, thick = r * 0.58, max(3, int(r * 0.34))
+        badge.line([(cx - arm, cy), (cx + arm, cy)], fill=INK, width=thick)
+        badge.line([(cx, cy - arm), (cx, cy + arm)], fill=INK, width=thick)
+        return canvas
+    return draw
+
+
 def look_round_caption_button(name, scale=0.5):
     """A big round button for a thumb: an icon over its short caption (the label)."""
     def draw(size, fill, label):
@@ -1000,7 +1019,7 @@ LOOKS = {
     "ui/btn_equip.png": look_button("lee-enfield"),
     "ui/btn_battle.png": look_button("crosshair"),
     "ui/btn_setting.png": look_round_button("cog", scale=0.6),
-    "ui/btn_more.png": look_round_button("ak47", scale=0.66),
+    "ui/btn_more.png": look_more_button("ak47", scale=0.6),
     "ui/panel_top.png": look_top_panel,
     "res/circle_1.png": look_ring(0.14),
     "res/circle_2.png": look_ring(0.18),
