@@ -108,6 +108,21 @@ uint32_t between(uint64_t first, uint64_t second, int weight) {
     return out;
 }
 #else
+// What a pair of source columns gives every pixel between them in a row: nothing (no alpha in any
+// of the four source pixels that weigh in: the frame stays), a mix to work out, or else the one
+// opaque colour all four share (the ring of a scope), which is the pixel itself.
+constexpr uint32_t kClear = 0;
+constexpr uint32_t kMixed = 1;
+
+uint32_t shapeOf(uint64_t firstLanes, uint64_t secondLanes, const uint32_t* top, const uint32_t* bottom) {
+    if (((firstLanes | secondLanes) >> 48) == 0) {
+        return kClear;
+    }
+    const uint32_t pixel = top[0];
+    const bool same = top[1] == pixel && bottom[0] == pixel && bottom[1] == pixel;
+    return same && (pixel >> 24) == 0xFF ? pixel : kMixed;
+}
+
 // Each column's pair of vertically blended neighbours interleaved channel by channel, ready for
 // one multiply-add per pixel.
 void pairUp(const uint64_t* lanes, int count, __m128i* pairs) {
@@ -164,13 +179,18 @@ __attribute__((target("avx2"))) int copyWide(const __m128i* pairs, const int* fi
 }
 
 __attribute__((target("avx2"))) int blendWide(const __m128i* pairs, const int* first, const __m128i* weights,
-                                              const uint8_t* clear, int count, uint32_t* line) {
+                                              const uint32_t* shapes, int count, uint32_t* line) {
     const __m256i fourthByte = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
     const __m256i full = _mm256_set1_epi16(0xFF);
     int x = 0;
     for (; x + 4 <= count; x += 4) {
         const int* at = first + x;
-        if (clear[at[0]] && clear[at[1]] && clear[at[2]] && clear[at[3]]) {
+        const uint32_t shape[4] = {shapes[at[0]], shapes[at[1]], shapes[at[2]], shapes[at[3]]};
+        if ((shape[0] | shape[1] | shape[2] | shape[3]) == kClear) {
+            continue;
+        }
+        if (shape[0] > kMixed && shape[1] > kMixed && shape[2] > kMixed && shape[3] > kMixed) {
+            std::memcpy(line + x, shape, sizeof shape);
             continue;
         }
         const __m256i words = fourBetween(pairs, at, weights + x);
@@ -325,7 +345,7 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
         firsts_[x] = columns_[x].first;
     }
     pairs_.resize(static_cast<size_t>(columnCount));
-    clear_.resize(static_cast<size_t>(columnCount));
+    shapes_.resize(static_cast<size_t>(columnCount));
     const __m128i* pairAt = reinterpret_cast<const __m128i*>(pairs_.data());
 #else
     for (Sample& column : columns_) {
@@ -354,19 +374,20 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(line + x), _mm_packus_epi16(two, two));
             }
         } else {
-            // A pair whose blended alphas are both zero gives a clear pixel: the frame stays.
+            const uint32_t* top = rowOf(picture, from.y + row.first) + from.x + firstColumn;
+            const uint32_t* bottom = rowOf(picture, from.y + row.second) + from.x + firstColumn;
             for (int k = 0; k + 1 < columnCount; ++k) {
-                clear_[k] = ((lanes_[k] | lanes_[k + 1]) >> 48) == 0;
+                shapes_[k] = shapeOf(lanes_[k], lanes_[k + 1], top + k, bottom + k);
             }
 #if defined(KE_WIDE_VECTORS)
             if (wide_) {
-                x = blendWide(pairAt, firsts, weightAt, clear_.data(), shown.w, line);
+                x = blendWide(pairAt, firsts, weightAt, shapes_.data(), shown.w, line);
             }
 #endif
             const __m128i zero = _mm_setzero_si128();
             for (; x + 2 <= shown.w; x += 2) {
                 const int a = columns_[x].first, b = columns_[x + 1].first;
-                if (clear_[a] && clear_[b]) {
+                if ((shapes_[a] | shapes_[b]) == kClear) {
                     continue;
                 }
                 const __m128i source =

@@ -57,10 +57,10 @@ class EnlargedCopy {
     struct alignas(16) Block {
         uint64_t half[2];
     };
-    std::vector<int> firsts_;     // each shown column's first source column
-    std::vector<Block> weights_;  // each shown column's weights, ready for the multiply-add
-    std::vector<Block> pairs_;    // each source column's lanes interleaved with its right neighbour's
-    std::vector<uint8_t> clear_;  // each source column pair: no alpha at all in the blended row
+    std::vector<int> firsts_;       // each shown column's first source column
+    std::vector<Block> weights_;    // each shown column's weights, ready for the multiply-add
+    std::vector<Block> pairs_;      // each source column's lanes interleaved with its right neighbour's
+    std::vector<uint32_t> shapes_;  // what each source column pair gives its pixels in a blended row
 };
 
 }  // namespace sdl
