@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -242,30 +241,24 @@ double median(std::vector<double> values) {
 }
 
 // The bytes a frame touches for one sprite of a fresh crowd, counted from where the pools laid
-// it out: its row of the action table, its actions (a sprite's lie one after another in action
-// memory, so the distance from one sprite's sequence to the next one's is all of them; the
-// median passes over the jumps from one block of the pool to the next), and the lines of its
-// node that a frame reads or writes (its reference count and its position).
-double bytesPerSprite(const ke::Scene& scene, const std::vector<const ke::Action*>& sequences) {
+// it out: its row of the action table, which holds the sprite's sequence and its current step
+// (so the frame reads none of the sequence's objects in action memory), and the lines of its node
+// that the frame reads or writes: for a move, the line or two its position lies on (the node is
+// not retained for a move, so its reference count is not read).
+double bytesPerSprite(const ke::Scene& scene) {
     constexpr uintptr_t kLine = 64;
     const auto& sprites = scene.getChildren();
-    const size_t n = std::min(sprites.size(), sequences.size());
-    if (n < 2) {
+    if (sprites.empty()) {
         return 0;
     }
-    const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-    std::vector<double> strides;
+    const auto lineOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) / kLine; };
     double nodeLines = 0;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const uintptr_t a = at(sequences[i]), b = at(sequences[i + 1]);
-        strides.push_back(static_cast<double>(b > a ? b - a : a - b));
-        const ke::Node* node = sprites[i];
-        const std::set<uintptr_t> lines = {at(static_cast<const ke::Ref*>(node)) / kLine,
-                                           at(&node->getPosition()) / kLine};
-        nodeLines += static_cast<double>(lines.size());
+    for (const ke::Node* node : sprites) {
+        const ke::Vec2& position = node->getPosition();
+        nodeLines += static_cast<double>(lineOf(&position.y) - lineOf(&position.x) + 1);
     }
-    return static_cast<double>(ke::ActionManager::kRowBytes) + median(std::move(strides)) +
-           nodeLines / static_cast<double>(n - 1) * static_cast<double>(kLine);
+    return static_cast<double>(ke::ActionManager::kRowBytes) +
+           nodeLines / static_cast<double>(sprites.size()) * static_cast<double>(kLine);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -294,14 +287,11 @@ void measureOverFloor(benchmark::State& state, bool usedHeap) {
     ke::testing::Harness h;
     ke::Scene* scene = ke::Scene::create();
     h.run(scene);
-    std::vector<const ke::Action*> sequences;
     for (int i = 0; i < sprites; ++i) {
         ke::Sprite* sprite = ke::Sprite::create();
         sprite->setPosition(startOf(i));
         scene->addChild(sprite);
-        ke::Action* action = longSequence(i);
-        sequences.push_back(action);
-        sprite->runAction(action);
+        sprite->runAction(longSequence(i));
     }
     ke::ActionManager& actions = ke::Director::get().getActionManager();
     FloorCrowd floor(sprites);
@@ -327,7 +317,7 @@ void measureOverFloor(benchmark::State& state, bool usedHeap) {
     state.counters["engine_ns"] = engineSeconds / n * 1e9;
     state.counters["floor_ns"] = floorSeconds / n * 1e9;
     if (!usedHeap) {
-        state.counters["bytes/sprite"] = bytesPerSprite(*scene, sequences);
+        state.counters["bytes/sprite"] = bytesPerSprite(*scene);
         state.counters["floor_bytes"] = static_cast<double>(FloorCrowd::kBytesPerSprite);
     }
 }

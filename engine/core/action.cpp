@@ -1,11 +1,13 @@
 #include "engine/core/action.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
 #include "engine/base/block_pool.h"
 #include "engine/base/log.h"
+#include "engine/core/action_tween.h"
 #include "engine/core/node.h"
 
 namespace ke {
@@ -39,6 +41,14 @@ void Action::operator delete(void* p, size_t bytes) {
     ActionMemory::free(p, bytes);
 }
 
+detail::PackedForm Action::packedForm() const {
+    return detail::PackedForm::kNone;
+}
+
+bool Action::packStep(size_t, detail::PackedStep*) {
+    return false;
+}
+
 void Action::startWithTarget(Node* target) {
     target_ = target;
 }
@@ -61,45 +71,73 @@ const char* nameOf(const Node* node) {
 // So while the frame's pass runs no row loses its index: a removed action leaves an empty slot,
 // a node that lost its last action is only marked gone, and both are swept away after the pass.
 // Actions added during the pass take their first step in the next frame, like an action run from
-// a touch or a timer.
+// a touch or a timer. (A node's first action is only ever added with its row, and a row made
+// during a pass lies past the rows that pass walks.)
+
+static_assert(ActionManager::kRowBytes == 64, "a row is one cache line");
 
 void ActionManager::push(size_t index, Action* action) {
-    Row& row = rows_[index];
-    const uint32_t pass = updating_ ? pass_ : 0;
-    if (row.slots == 0) {
-        row.first = action;
-        row.firstPass = pass;
+    Slots& slots = slots_[index];
+    if (slots.count == 0) {
+        slots.first = action;
     } else {
-        more_[index].push_back({action, pass});
+        slots.more.push_back({action, updating_ ? pass_ : 0});
+        rows_[index].more = true;
     }
-    ++row.slots;
+    ++slots.count;
+}
+
+// Keeps a node's first action in its row when it is one the row can step. Its object has just
+// started: the row takes over its state from there.
+void ActionManager::pack(size_t index, Action* action) {
+    const detail::PackedForm form = detail::Packing::form(*action);
+    if (form == detail::PackedForm::kNone || slots_[index].count != 1 || slots_[index].first != action) {
+        return;
+    }
+    detail::PackedStep step;
+    if (!detail::Packing::packStep(*action, 0, &step)) {
+        return;
+    }
+    Row& row = rows_[index];
+    row.packed = true;
+    row.sequence = form == detail::PackedForm::kSequence;
+    row.clock = row.boundary = 0;
+    row.step = 0;
+    beginStep(row, step);
+}
+
+void ActionManager::beginStep(Row& row, const detail::PackedStep& step) {
+    row.elapsed = 0;
+    row.duration = step.duration;
+    row.kind = step.kind;
+    row.eased = step.eased;
+    row.ease = static_cast<uint8_t>(step.ease);
+    row.tween = step.tween;
 }
 
 void ActionManager::dropEmptySlots(size_t index) {
-    Row& row = rows_[index];
-    std::vector<Slot>& more = more_[index];
+    Slots& slots = slots_[index];
     size_t kept = 0;
-    for (size_t j = 0; j < row.slots; ++j) {
+    for (size_t j = 0; j < slots.count; ++j) {
         Action* action = actionAt(index, j);
         if (!action) {
             continue;
         }
         const uint32_t pass = passAt(index, j);
         if (kept == 0) {
-            row.first = action;
-            row.firstPass = pass;
+            slots.first = action;
         } else {
-            more[kept - 1] = {action, pass};
+            slots.more[kept - 1] = {action, pass};
         }
         ++kept;
     }
-    row.slots = static_cast<uint32_t>(kept);
+    slots.count = static_cast<uint32_t>(kept);
     if (kept == 0) {
-        row.first = nullptr;
-        row.firstPass = 0;
+        slots.first = nullptr;
     }
-    more.resize(kept > 0 ? kept - 1 : 0);
-    row.holes = false;
+    slots.more.resize(kept > 0 ? kept - 1 : 0);
+    slots.holes = false;
+    rows_[index].more = kept > 1;
 }
 
 ActionManager::ActionManager() = default;
@@ -108,7 +146,7 @@ ActionManager::~ActionManager() {
     // The engine is going away: the nodes may be gone already, so the actions are let go without
     // a last stop.
     for (size_t i = 0; i < rows_.size(); ++i) {
-        for (size_t j = 0; j < rows_[i].slots; ++j) {
+        for (size_t j = 0; j < slots_[i].count; ++j) {
             if (Action* action = actionAt(i, j)) {
                 action->release();
             }
@@ -133,7 +171,7 @@ size_t ActionManager::rowFor(Node* target, bool paused) {
     row.target = target;
     row.paused = paused;
     rows_.push_back(row);
-    more_.emplace_back();
+    slots_.emplace_back();
     target->actionRow_ = static_cast<uint32_t>(rows_.size() - 1);
     return target->actionRow_;
 }
@@ -150,19 +188,30 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     const size_t row = rowFor(target, paused);
     action->retain();
     push(row, action);
-    ++rows_[row].live;
+    ++slots_[row].live;
     runningOn_.insert(action, target);
     action->startWithTarget(target);
+    // A start may have run other actions, or stopped this one: only a first action still in its
+    // slot is packed.
+    if (target->actionRow_ == row) {
+        pack(row, action);
+    }
 }
 
 void ActionManager::removeSlot(size_t index, size_t j) {
+    Slots& slots = slots_[index];
     Row& row = rows_[index];
     Action* action = actionAt(index, j);
-    (j == 0 ? row.first : more_[index][j - 1].action) = nullptr;
-    row.holes = true;
+    if (j == 0) {
+        slots.first = nullptr;
+        row.packed = false;
+    } else {
+        slots.more[j - 1].action = nullptr;
+    }
+    slots.holes = true;
     needsSweep_ = true;
     runningOn_.erase(action);
-    if (--row.live == 0) {
+    if (--slots.live == 0) {
         row.target->actionRow_ = kNoRow;
         row.gone = true;
     }
@@ -179,7 +228,7 @@ void ActionManager::removeSlot(size_t index, size_t j) {
 void ActionManager::removeAllFrom(size_t index) {
     // Re-reads the size: a stop() may run new actions on the same node.
     ++walking_;
-    for (size_t j = 0; j < rows_[index].slots && !rows_[index].gone; ++j) {
+    for (size_t j = 0; j < slots_[index].count && !rows_[index].gone; ++j) {
         if (actionAt(index, j)) {
             removeSlot(index, j);
         }
@@ -188,8 +237,7 @@ void ActionManager::removeAllFrom(size_t index) {
 }
 
 void ActionManager::settle(size_t index) {
-    const Row& row = rows_[index];
-    if (walking_ > 0 || row.gone || !row.holes) {
+    if (walking_ > 0 || rows_[index].gone || !slots_[index].holes) {
         return;
     }
     dropEmptySlots(index);
@@ -203,7 +251,7 @@ void ActionManager::removeAction(Action* action) {
         return;
     }
     const size_t index = (*running)->actionRow_;
-    for (size_t j = 0; j < rows_[index].slots; ++j) {
+    for (size_t j = 0; j < slots_[index].count; ++j) {
         if (actionAt(index, j) == action) {
             removeSlot(index, j);
             settle(index);
@@ -229,7 +277,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
         return;
     }
     const size_t index = target->actionRow_;
-    for (size_t j = 0; j < rows_[index].slots; ++j) {
+    for (size_t j = 0; j < slots_[index].count; ++j) {
         const Action* action = actionAt(index, j);
         if (action && action->getTag() == tag) {
             removeSlot(index, j);
@@ -240,12 +288,11 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    const Row* row = tag == kNoTag ? nullptr : find(target);
-    if (!row) {
+    if (tag == kNoTag || !find(target)) {
         return nullptr;
     }
     const size_t index = target->actionRow_;
-    for (size_t j = 0; j < row->slots; ++j) {
+    for (size_t j = 0; j < slots_[index].count; ++j) {
         Action* action = actionAt(index, j);
         if (action && action->getTag() == tag) {
             return action;
@@ -255,8 +302,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    const Row* row = find(target);
-    return row ? row->live : 0;
+    return find(target) ? slots_[target->actionRow_].live : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -283,25 +329,146 @@ void ActionManager::removeAllActions() {
     sweepIfIdle();
 }
 
-// A crowd's rows are stepped far faster than memory answers, so each row's memory is asked for
-// this many rows before its turn: its node and the lines around its first action. Action memory
-// keeps a sprite's actions together, made inner actions first (a sequence's steps before the
-// sequence, its list of steps right after it), so the lines just below and above the action hold
-// the rest of what its step reads. Fetching is only a hint: a line that holds something else
-// costs a little bandwidth and nothing more.
-void ActionManager::fetchAhead(const Row& row) {
-    constexpr int kLine = 64;
-    __builtin_prefetch(row.target);
-    const char* action = reinterpret_cast<const char*>(row.first);
-    if (!action) {
-        return;
+// A crowd's rows are stepped far faster than memory answers, so the node of the row this many
+// rows ahead is asked for before its turn (the rows themselves are read in order, which the
+// machine foresees). Fetching is only a hint: a line that holds something else costs a little
+// bandwidth and nothing more.
+void ActionManager::fetchAhead(size_t index) const {
+    const Row& row = rows_[index];
+    if (row.packed && !row.more) {
+        __builtin_prefetch(&row.target->position_, 1);
+    } else {
+        __builtin_prefetch(row.target);
+        __builtin_prefetch(slots_[index].first);
     }
-    __builtin_prefetch(action - 4 * kLine);
-    __builtin_prefetch(action - 3 * kLine);
-    __builtin_prefetch(action - 2 * kLine);
-    __builtin_prefetch(action - kLine);
-    __builtin_prefetch(action);
-    __builtin_prefetch(action + kLine);
+}
+
+namespace {
+
+// The time a step of `slice` seconds adds to a clock: none for a negative, NaN or endless one.
+void addElapsed(double* elapsed, float dt) {
+    if (dt > 0 && std::isfinite(dt)) {
+        *elapsed += dt;
+    }
+}
+
+}  // namespace
+
+// The clocks of a packed action, as its objects keep them: a lone action's clock takes the
+// frame's time; a sequence's clock takes it, and hands its current step the time it is owed from
+// the moment the step before it ended, so the time a finished step did not need goes on to the
+// next one in the same frame. True when the action reached its end.
+[[gnu::always_inline]] inline bool ActionManager::stepPackedClock(size_t index, float dt) {
+    Row* row = &rows_[index];
+    // What a sequence's current step has been handed so far: all of the sequence's time since
+    // the step began, as the previous frame left it.
+    double handed = row->sequence ? std::max(0.0, row->clock - row->boundary) : 0;
+    double before = row->elapsed;  // the step's clock at its previous update
+    addElapsed(row->sequence ? &row->clock : &row->elapsed, dt);
+    for (;;) {
+        double slice = 0;
+        if (row->sequence) {
+            const double local = std::max(0.0, row->clock - row->boundary);
+            slice = std::max(0.0, local - handed);
+            handed = std::max(handed, local);
+            before = row->elapsed;
+            addElapsed(&row->elapsed, static_cast<float>(slice));
+        }
+        const bool fades = row->kind == detail::TweenKind::kFadeTo;
+        if (fades) {
+            // A node's own opacity setter may do anything, even remove the node or stop actions.
+            row->target->retain();
+        }
+        const bool ended = updatePacked(*row, before);
+        if (fades) {
+            row->target->release();
+            row = &rows_[index];
+            if (!row->packed || row->gone) {
+                return false;
+            }
+        }
+        if (!ended) {
+            return false;
+        }
+        if (!row->sequence) {
+            return true;
+        }
+        row->boundary =
+            std::clamp(row->boundary + std::max(0.0f, row->duration), row->clock - slice, row->clock);
+        if (!nextPackedStep(index)) {
+            return true;
+        }
+        row = &rows_[index];
+        handed = 0;
+    }
+}
+
+// Sets the node to where the current step's clock puts it; true at the step's end. A scale by
+// that finds its node scaled to 0 since its previous update asks for the factor it reached then:
+// it is worked out again from the clock of that update, as the same arithmetic gave it.
+[[gnu::always_inline]] inline bool ActionManager::updatePacked(Row& row, double before) {
+    const auto eased = [&row](float t) {
+        return row.eased ? detail::easeCurve(static_cast<Ease>(row.ease), t) : t;
+    };
+    const detail::TimePoint at = detail::timePoint(row.elapsed, row.duration);
+    const auto lastFactor = [&row, before, &eased] {
+        if (before == 0) {
+            return Vec2(1, 1);  // no update yet, or one at its very beginning
+        }
+        const float t = eased(detail::timePoint(before, row.duration).t);
+        return Vec2(detail::lerp(1.0f, row.tween.to.x, t), detail::lerp(1.0f, row.tween.to.y, t));
+    };
+    detail::TweenStepper(row.tween).apply(row.kind, row.target, eased(at.t), lastFactor);
+    return at.end;
+}
+
+bool ActionManager::nextPackedStep(size_t index) {
+    detail::PackedStep step;
+    if (!detail::Packing::packStep(*slots_[index].first, size_t{rows_[index].step} + 1, &step)) {
+        return false;
+    }
+    Row& row = rows_[index];
+    ++row.step;
+    beginStep(row, step);
+    return true;
+}
+
+[[gnu::always_inline]] inline void ActionManager::stepPacked(size_t index, float dt) {
+    if (stepPackedClock(index, dt)) {
+        detail::Packing::endPacked(*slots_[index].first);
+        removeSlot(index, 0);
+    }
+}
+
+// A node with more than its packed action, or with actions that are objects, in the order they
+// were run.
+void ActionManager::stepObjects(size_t i, float dt) {
+    // A step may remove the node from its parent: it stays alive until its steps returned.
+    Node* target = rows_[i].target;
+    target->retain();
+    // The node may leave the stage (pause) or lose its actions in the middle of its steps.
+    for (size_t j = 0; j < slots_[i].count && !rows_[i].paused && !rows_[i].gone; ++j) {
+        if (j == 0 && rows_[i].packed) {
+            stepPacked(i, dt);
+            continue;
+        }
+        Action* action = actionAt(i, j);
+        if (!action || passAt(i, j) == pass_) {
+            continue;
+        }
+        // The slot's reference keeps the action alive through its step; a step that stops it
+        // has that reference let go only once it has returned.
+        stepping_ = action;
+        action->step(dt);
+        stepping_ = nullptr;
+        if (steppingLetGo_) {
+            steppingLetGo_ = false;
+            action->release();
+        } else if (actionAt(i, j) == action && action->isDone()) {
+            removeSlot(i, j);
+        }
+    }
+    target->release();
 }
 
 void ActionManager::update(float dt) {
@@ -317,33 +484,17 @@ void ActionManager::update(float dt) {
     const size_t count = rows_.size();  // nodes that get their first action now wait a frame
     for (size_t i = 0; i < count; ++i) {
         if (i + kFetchAhead < count) {
-            fetchAhead(rows_[i + kFetchAhead]);
+            fetchAhead(i + kFetchAhead);
         }
-        if (rows_[i].gone || rows_[i].paused) {
+        const Row& row = rows_[i];
+        if (row.gone || row.paused) {
             continue;
         }
-        // A step may remove the node from its parent: it stays alive until its steps returned.
-        Node* target = rows_[i].target;
-        target->retain();
-        // The node may leave the stage (pause) or lose its actions in the middle of its steps.
-        for (size_t j = 0; j < rows_[i].slots && !rows_[i].paused && !rows_[i].gone; ++j) {
-            Action* action = actionAt(i, j);
-            if (!action || passAt(i, j) == pass_) {
-                continue;
-            }
-            // The slot's reference keeps the action alive through its step; a step that stops
-            // it has that reference let go only once it has returned.
-            stepping_ = action;
-            action->step(dt);
-            stepping_ = nullptr;
-            if (steppingLetGo_) {
-                steppingLetGo_ = false;
-                action->release();
-            } else if (actionAt(i, j) == action && action->isDone()) {
-                removeSlot(i, j);
-            }
+        if (row.packed && !row.more) {
+            stepPacked(i, dt);
+        } else {
+            stepObjects(i, dt);
         }
-        target->release();
     }
     --walking_;
     updating_ = false;
@@ -360,22 +511,21 @@ void ActionManager::sweep() {
     needsSweep_ = false;
     size_t kept = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        Row& row = rows_[i];
-        if (row.gone) {
+        if (rows_[i].gone) {
             continue;
         }
-        if (row.holes) {
+        if (slots_[i].holes) {
             dropEmptySlots(i);
         }
         if (kept != i) {
-            rows_[kept] = row;
-            more_[kept] = std::move(more_[i]);
+            rows_[kept] = rows_[i];
+            slots_[kept] = std::move(slots_[i]);
             rows_[kept].target->actionRow_ = static_cast<uint32_t>(kept);
         }
         ++kept;
     }
     rows_.resize(kept);
-    more_.resize(kept);
+    slots_.resize(kept);
 }
 
 }  // namespace ke

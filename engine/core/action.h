@@ -5,12 +5,39 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/core/address_map.h"
 
 namespace ke {
 
 class Node;
+class ActionManager;
+
+namespace detail {
+enum class PackedForm : uint8_t;
+struct PackedStep;
+struct Packing;
+
+enum class TweenKind : uint8_t {
+    kMoveBy,
+    kMoveTo,
+    kScaleBy,
+    kScaleTo,
+    kRotateBy,
+    kRotateTo,
+    kFadeTo,
+    kDelay
+};
+
+// A move's, scale's, turn's, fade's or wait's whole state as plain data, stepped the same way by
+// its action object and by the action manager's table (action_tween.h).
+struct Tween {
+    Vec2 to;    // the change, factor or end value it was made with (x alone for turns and fades)
+    Vec2 from;  // where the node was when it started (folded on by relative actions)
+    Vec2 last;  // what a relative action last set
+};
+}  // namespace detail
 
 class Action : public Ref {
   public:
@@ -41,6 +68,18 @@ class Action : public Ref {
     Action() = default;
     int tag_ = -1;            // first: it fills the room the reference count leaves
     Node* target_ = nullptr;  // not retained: the action manager ties the action to its node
+
+  private:
+    friend struct detail::Packing;
+    // The engine's common timed actions, their eased forms and sequences of them can run as plain
+    // data in the action manager's table, stepped there without this object, which stays the
+    // handle callers hold. Which of those this action is (asked before it starts):
+    virtual detail::PackedForm packedForm() const;
+    // Once started: begins step `index` (0 is the first, or the action itself when it is not a
+    // sequence) and writes it to `out`; false past the last step.
+    virtual bool packStep(size_t index, detail::PackedStep* out);
+    // The table stepped it to its end: from now on it reads as done.
+    virtual void endPacked() {}
 };
 
 // Where actions and their step lists live: a block pool of their own (engine/base/block_pool.h),
@@ -57,10 +96,14 @@ class ActionMemory {
 // actions step in the order they were run; an action run during a frame's steps takes its first
 // step in the next frame. By tag means the first running action of the node with that tag.
 //
-// A frame walks one flat table, a row per animated node in the order the nodes got their first
-// action, so its cost per node stays the same from a hundred nodes to a hundred thousand. Each
-// node knows its row, and the table knows which node every running action runs on: stopping one
-// action or asking a node for its actions reads that node's row alone.
+// A frame walks one flat table, a row of one cache line per animated node in the order the nodes
+// got their first action, so its cost per node stays the same from a hundred nodes to a hundred
+// thousand. A node's first action, when it is a move, scale, turn, fade or wait (eased or not) or
+// a sequence of those, is kept in the row itself as plain data and stepped there: the frame then
+// reads that line and the node's and nothing else. Other actions, and any further ones of the
+// same node, are stepped through their objects, in the order they were run. Each node knows its
+// row, and the table knows which node every running action runs on: stopping one action or asking
+// a node for its actions reads that node's row alone.
 class ActionManager {
   public:
     ActionManager();
@@ -83,22 +126,41 @@ class ActionManager {
     void update(float dt);
 
   private:
+    static constexpr size_t kLine = 64;
+
     struct Slot {
         Action* action = nullptr;  // retained; null once removed
         uint32_t addedInPass = 0;  // the pass it was added in (0: between passes)
     };
-    // One node's actions, half a cache line: a frame reads a row for every animated node. Most
-    // nodes run one action at a time; that first slot lives in the row, any further ones in the
-    // row's entry of more_.
-    struct Row {
+    // What a frame reads of one animated node: a cache line. When the node's first action is
+    // packed, its clocks and its current step live here: a sequence's own clock and when its
+    // current step began, and the step's clock, length and state.
+    struct alignas(kLine) Row {
         Node* target = nullptr;  // not retained; never touched once the row is gone
+        double clock = 0;
+        double boundary = 0;
+        double elapsed = 0;
+        float duration = 0;
+        detail::TweenKind kind = detail::TweenKind::kDelay;
+        uint8_t ease = 0;
+        uint8_t step = 0;  // the sequence's current step
+        bool paused : 1 = false;
+        bool gone : 1 = false;      // no action left: no longer found by its node
+        bool packed : 1 = false;    // the first action is stepped here
+        bool more : 1 = false;      // more than one slot: the object path walks them all
+        bool eased : 1 = false;     // the step runs on an eased clock
+        bool sequence : 1 = false;  // the packed action is a sequence
+        detail::Tween tween;
+    };
+    // What only adding, removing and the object path read: the node's actions in the order they
+    // were run. Most nodes run one action at a time; that one is `first`, any further ones are in
+    // `more`.
+    struct Slots {
         Action* first = nullptr;
-        uint32_t firstPass = 0;
-        uint32_t slots = 0;  // slots in use, empty ones included
+        uint32_t count = 0;  // slots in use, empty ones included
         uint32_t live = 0;
-        bool paused = false;
-        bool gone = false;   // no action left: no longer found by its node
         bool holes = false;  // some slots are empty
+        std::vector<Slot> more;
     };
 
   public:
@@ -107,19 +169,19 @@ class ActionManager {
 
   private:
     static constexpr uint32_t kNoRow = UINT32_MAX;
-    static constexpr size_t kFetchAhead = 32;  // rows
+    static constexpr size_t kFetchAhead = 16;  // rows
 
-    static void fetchAhead(const Row& row);
+    void fetchAhead(size_t row) const;
 
     Row* find(const Node* target);
     const Row* find(const Node* target) const;
     Action* actionAt(size_t row, size_t j) const {
-        return j == 0 ? rows_[row].first : more_[row][j - 1].action;
+        return j == 0 ? slots_[row].first : slots_[row].more[j - 1].action;
     }
-    uint32_t passAt(size_t row, size_t j) const {
-        return j == 0 ? rows_[row].firstPass : more_[row][j - 1].addedInPass;
-    }
+    uint32_t passAt(size_t row, size_t j) const { return j == 0 ? 0 : slots_[row].more[j - 1].addedInPass; }
     void push(size_t row, Action* action);
+    void pack(size_t row, Action* action);
+    static void beginStep(Row& row, const detail::PackedStep& step);
     void dropEmptySlots(size_t row);
     size_t rowFor(Node* target, bool paused);
     void removeSlot(size_t row, size_t index);
@@ -129,11 +191,17 @@ class ActionManager {
     void settle(size_t row);
     void sweep();
     void sweepIfIdle();
+    // A frame of one row: its packed first action, then (or only) its objects.
+    void stepPacked(size_t row, float dt);
+    bool stepPackedClock(size_t row, float dt);
+    static bool updatePacked(Row& row, double before);
+    bool nextPackedStep(size_t row);
+    void stepObjects(size_t row, float dt);
 
     // The rows may move in memory while a step runs (a step may give a new node its first
     // action): they are always reached by their index.
     std::vector<Row> rows_;
-    std::vector<std::vector<Slot>> more_;  // slots after the first, beside rows_ (same index)
+    std::vector<Slots> slots_;  // beside rows_ (same index)
     // Which node each running action runs on, by the action's address alone: a flat table of its
     // own, since an entry per action made beside each sprite in the heap would sit between the
     // nodes a frame walks.

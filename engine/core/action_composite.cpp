@@ -10,12 +10,15 @@
 
 #include "engine/base/log.h"
 #include "engine/core/action_timed.h"
+#include "engine/core/action_tween.h"
 #include "engine/core/actions.h"
 
 namespace ke {
 namespace {
 
 using detail::EngineAction;
+using detail::PackedForm;
+using detail::Packing;
 
 enum class Phase : uint8_t { kIdle, kRunning, kStopped };
 
@@ -100,7 +103,7 @@ class Steps {
 class Sequence final : public EngineAction {
   public:
     explicit Sequence(const std::vector<RefPtr<Action>>& steps)
-        : steps_(steps), neverEnds_(steps.back()->getDuration() < 0) {}
+        : steps_(steps), neverEnds_(steps.back()->getDuration() < 0), packable_(arePackable(steps)) {}
 
     void startWithTarget(Node* target) override {
         EngineAction::startWithTarget(target);
@@ -188,6 +191,31 @@ class Sequence final : public EngineAction {
     Action* clone() const override { return detail::autoreleased<Sequence>(steps_.cloneAll()); }
 
   private:
+    // The manager's table keeps a sequence of its row's width whose steps are all common timed
+    // actions, eased or not.
+    static bool arePackable(const std::vector<RefPtr<Action>>& steps) {
+        constexpr size_t kMostSteps = 255;
+        return steps.size() <= kMostSteps &&
+               std::all_of(steps.begin(), steps.end(), [](const RefPtr<Action>& step) {
+                   const PackedForm form = Packing::form(*step);
+                   return form == PackedForm::kTween || form == PackedForm::kEasedTween;
+               });
+    }
+    PackedForm packedForm() const override { return packable_ ? PackedForm::kSequence : PackedForm::kNone; }
+    // The steps end and begin here as they do in step(); only their clocks are kept by the table.
+    bool packStep(size_t index, detail::PackedStep* out) override {
+        if (index > 0) {
+            steps_.finish(index - 1);
+            index_ = static_cast<uint32_t>(index);
+            if (index >= steps_.size()) {
+                return false;
+            }
+            steps_.begin(index, target_);
+        }
+        return Packing::packStep(*steps_[index], 0, out);
+    }
+    void endPacked() override { done_ = true; }
+
     // The step that holds the point `time`: the first that ends after it, else the last; start
     // is when that step begins. Each step takes its length, added up in order.
     size_t locate(double time, double* start) const {
@@ -221,6 +249,7 @@ class Sequence final : public EngineAction {
     [[no_unique_address]] Steps steps_;  // lets the flags after it use its last bytes
     bool neverEnds_ = false;
     bool done_ = false;
+    bool packable_ = false;
 };
 
 class Spawn final : public EngineAction {
@@ -433,6 +462,19 @@ class Eased final : public detail::TimedAction {
     Action* clone() const override { return detail::autoreleased<Eased>(ease_, inner_->clone()); }
 
   private:
+    PackedForm packedForm() const override {
+        return Packing::form(*inner_) == PackedForm::kTween ? PackedForm::kEasedTween : PackedForm::kNone;
+    }
+    bool packStep(size_t index, detail::PackedStep* out) override {
+        if (index != 0 || !Packing::packStep(*inner_, 0, out)) {
+            return false;
+        }
+        out->duration = getDuration();
+        out->eased = true;
+        out->ease = ease_;
+        return true;
+    }
+
     Ease ease_;
     RefPtr<Action> inner_;
 };

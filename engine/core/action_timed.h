@@ -52,6 +52,8 @@ class TimedAction : public EngineAction {
     explicit TimedAction(float duration) : duration_(duration) {}
 
   private:
+    void endPacked() override { done_ = true; }
+
     bool done_ = false;  // first: it fills the room the run counter leaves
     float duration_;
     double elapsed_ = 0;

@@ -7,36 +7,14 @@
 
 #include "engine/base/log.h"
 #include "engine/core/action_timed.h"
+#include "engine/core/action_tween.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 
 namespace ke {
 
 float easeValue(Ease ease, float t) {
-    // The curves are exact at both ends, so an eased action ends precisely where it should.
-    if (t == 0.0f || t == 1.0f) {
-        return t;
-    }
-    constexpr double kOvershoot = 1.70158;
-    const double x = t;
-    switch (ease) {
-        case Ease::kBackIn:
-            return static_cast<float>(x * x * ((kOvershoot + 1) * x - kOvershoot));
-        case Ease::kBackOut: {
-            const double u = x - 1;
-            return static_cast<float>(u * u * ((kOvershoot + 1) * u + kOvershoot) + 1);
-        }
-        case Ease::kSineIn:
-            // In floats: the double cosine costs a frame of a thousand sprites noticeably more.
-            return 1.0f - std::cos(t * static_cast<float>(M_PI) / 2);
-        case Ease::kCubicIn:
-            return static_cast<float>(x * x * x);
-        case Ease::kCubicOut: {
-            const double u = x - 1;
-            return static_cast<float>(u * u * u + 1);
-        }
-    }
-    return t;
+    return detail::easeCurve(ease, t);
 }
 
 namespace detail {
@@ -101,206 +79,52 @@ using detail::checkedDuration;
 using detail::InstantAction;
 using detail::TimedAction;
 
-// a + (b - a) * t that lands exactly on b at t = 1 (and overshoots with eased t outside 0..1).
-float lerp(float a, float b, float t) {
-    return t == 1.0f ? b : a + (b - a) * t;
-}
-Vec2 lerp(Vec2 a, Vec2 b, float t) {
-    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)};
-}
+using detail::TweenKind;
 
-// --- relative actions: each step applies only its own change since the previous step. The
-// action remembers where it put the node; when code (or another action) moved the node since,
-// that move is folded into the action's starting point, and the node keeps both changes.
-
-class MoveBy final : public TimedAction {
+// Moves, scales, turns, fades and waits: one class, its state a Tween, which the action manager
+// may also keep in its own table and step there (see action_tween.h).
+class TweenAction final : public TimedAction {
   public:
-    MoveBy(float duration, Vec2 delta) : TimedAction(duration), delta_(delta) {}
+    TweenAction(TweenKind kind, float duration, Vec2 to) : TimedAction(duration), kind_(kind) {
+        tween_.to = to;
+    }
     void startWithTarget(Node* target) override {
         TimedAction::startWithTarget(target);
-        start_ = last_ = target->getPosition();
+        detail::TweenStepper(tween_).begin(kind_, *target);
+        lastFactor_ = {1, 1};
     }
     void update(float t) override {
-        if (!target_) {
-            return;
+        if (target_) {
+            lastFactor_ =
+                detail::TweenStepper(tween_).apply(kind_, target_, t, [this] { return lastFactor_; });
         }
-        const Vec2 now = target_->getPosition();
-        if (!(now == last_)) {
-            start_ += now - last_;
-        }
-        last_ = start_ + delta_ * t;
-        target_->setPosition(last_);
-    }
-    Action* clone() const override { return detail::autoreleased<MoveBy>(getDuration(), delta_); }
-
-  private:
-    Vec2 delta_;
-    Vec2 start_;
-    Vec2 last_;
-};
-
-class RotateBy final : public TimedAction {
-  public:
-    RotateBy(float duration, float degrees) : TimedAction(duration), degrees_(degrees) {}
-    void startWithTarget(Node* target) override {
-        TimedAction::startWithTarget(target);
-        start_ = last_ = target->getRotation();
-    }
-    void update(float t) override {
-        if (!target_) {
-            return;
-        }
-        const float now = target_->getRotation();
-        if (now != last_) {
-            start_ += now - last_;
-        }
-        last_ = start_ + degrees_ * t;
-        target_->setRotation(last_);
-    }
-    Action* clone() const override { return detail::autoreleased<RotateBy>(getDuration(), degrees_); }
-
-  private:
-    float degrees_;
-    float start_ = 0;
-    float last_ = 0;
-};
-
-// Scales by a factor that grows from 1 to the given one; a scale set meanwhile multiplies in.
-class ScaleBy final : public TimedAction {
-  public:
-    ScaleBy(float duration, float sx, float sy) : TimedAction(duration), x_{sx}, y_{sy} {}
-    void startWithTarget(Node* target) override {
-        TimedAction::startWithTarget(target);
-        x_.begin(target->getScaleX());
-        y_.begin(target->getScaleY());
-    }
-    void update(float t) override {
-        if (!target_) {
-            return;
-        }
-        const float sx = x_.at(target_->getScaleX(), t);
-        const float sy = y_.at(target_->getScaleY(), t);
-        target_->setScale(sx, sy);
     }
     Action* clone() const override {
-        return detail::autoreleased<ScaleBy>(getDuration(), x_.factor, y_.factor);
+        return detail::autoreleased<TweenAction>(kind_, getDuration(), tween_.to);
     }
 
   private:
-    struct Axis {
-        float factor = 1;
-        float start = 1;
-        float last = 1;
-        float lastFactor = 1;
-
-        void begin(float scale) {
-            start = last = scale;
-            lastFactor = 1;
+    detail::PackedForm packedForm() const override {
+        // A scale by of an endless factor has no factor to step back from once its node is
+        // scaled to 0 meanwhile: such a rare one keeps to its object.
+        const bool finite = std::isfinite(tween_.to.x) && std::isfinite(tween_.to.y);
+        return kind_ != TweenKind::kScaleBy || finite ? detail::PackedForm::kTween
+                                                      : detail::PackedForm::kNone;
+    }
+    bool packStep(size_t index, detail::PackedStep* out) override {
+        if (index != 0) {
+            return false;
         }
-        float at(float now, float t) {
-            if (now != last) {
-                // Fold the outside change in as a ratio; a scale of 0 has none, so the starting
-                // point is recovered from the factor instead.
-                if (last != 0) {
-                    start *= now / last;
-                } else {
-                    start = lastFactor != 0 ? now / lastFactor : now;
-                }
-            }
-            lastFactor = lerp(1.0f, factor, t);
-            last = start * lastFactor;
-            return last;
-        }
-    };
-    Axis x_;
-    Axis y_;
-};
-
-// --- absolute actions: from the value the node had when the action started to the given one.
-
-class MoveTo final : public TimedAction {
-  public:
-    MoveTo(float duration, Vec2 end) : TimedAction(duration), end_(end) {}
-    void startWithTarget(Node* target) override {
-        TimedAction::startWithTarget(target);
-        start_ = target->getPosition();
+        out->tween = tween_;
+        out->duration = getDuration();
+        out->kind = kind_;
+        out->eased = false;
+        return true;
     }
-    void update(float t) override {
-        if (target_) {
-            target_->setPosition(lerp(start_, end_, t));
-        }
-    }
-    Action* clone() const override { return detail::autoreleased<MoveTo>(getDuration(), end_); }
 
-  private:
-    Vec2 end_;
-    Vec2 start_;
-};
-
-class ScaleTo final : public TimedAction {
-  public:
-    ScaleTo(float duration, float sx, float sy) : TimedAction(duration), end_(sx, sy) {}
-    void startWithTarget(Node* target) override {
-        TimedAction::startWithTarget(target);
-        start_ = {target->getScaleX(), target->getScaleY()};
-    }
-    void update(float t) override {
-        if (target_) {
-            const Vec2 s = lerp(start_, end_, t);
-            target_->setScale(s.x, s.y);
-        }
-    }
-    Action* clone() const override { return detail::autoreleased<ScaleTo>(getDuration(), end_.x, end_.y); }
-
-  private:
-    Vec2 end_;
-    Vec2 start_;
-};
-
-// Turns from the node's rotation to the given one the plain way (no wrap at 360), so rotateTo(1, 0)
-// from 350 degrees turns back through 349..1.
-class RotateTo final : public TimedAction {
-  public:
-    RotateTo(float duration, float degrees) : TimedAction(duration), end_(degrees) {}
-    void startWithTarget(Node* target) override {
-        TimedAction::startWithTarget(target);
-        start_ = target->getRotation();
-    }
-    void update(float t) override {
-        if (target_) {
-            target_->setRotation(lerp(start_, end_, t));
-        }
-    }
-    Action* clone() const override { return detail::autoreleased<RotateTo>(getDuration(), end_); }
-
-  private:
-    float end_;
-    float start_ = 0;
-};
-
-class FadeTo final : public TimedAction {
-  public:
-    FadeTo(float duration, uint8_t opacity) : TimedAction(duration), end_(opacity) {}
-    void startWithTarget(Node* target) override {
-        TimedAction::startWithTarget(target);
-        start_ = target->getOpacity();
-    }
-    void update(float t) override {
-        if (!target_) {
-            return;
-        }
-        // An eased fade may overshoot: the opacity stays within 0..255.
-        const float value = std::clamp(lerp(start_, end_, t), 0.0f, 255.0f);
-        const auto opacity = static_cast<uint8_t>(std::lround(value));
-        if (target_->getOpacity() != opacity) {
-            target_->setOpacity(opacity);
-        }
-    }
-    Action* clone() const override { return detail::autoreleased<FadeTo>(getDuration(), end_); }
-
-  private:
-    uint8_t end_;
-    float start_ = 0;
+    TweenKind kind_;
+    Vec2 lastFactor_ = {1, 1};  // a scale by's factor at its previous step
+    detail::Tween tween_;
 };
 
 // Blinks `times` times: the length is cut into `times` equal slices, and in each the node shows
@@ -340,13 +164,6 @@ class Blink final : public TimedAction {
     }
     int times_;
     bool original_ = true;
-};
-
-class Delay final : public TimedAction {
-  public:
-    explicit Delay(float duration) : TimedAction(duration) {}
-    void update(float) override {}
-    Action* clone() const override { return detail::autoreleased<Delay>(getDuration()); }
 };
 
 // Frame i of n (over all loops) shows from i * delay; the last one stays at the end unless the
@@ -479,11 +296,12 @@ class SetVisible final : public InstantAction {
 namespace act {
 
 Action* moveBy(float duration, const Vec2& delta) {
-    return detail::autoreleased<MoveBy>(checkedDuration("moveBy", duration), delta);
+    return detail::autoreleased<TweenAction>(TweenKind::kMoveBy, checkedDuration("moveBy", duration), delta);
 }
 
 Action* moveTo(float duration, const Vec2& position) {
-    return detail::autoreleased<MoveTo>(checkedDuration("moveTo", duration), position);
+    return detail::autoreleased<TweenAction>(TweenKind::kMoveTo, checkedDuration("moveTo", duration),
+                                             position);
 }
 
 Action* scaleBy(float duration, float factor) {
@@ -491,7 +309,8 @@ Action* scaleBy(float duration, float factor) {
 }
 
 Action* scaleBy(float duration, float sx, float sy) {
-    return detail::autoreleased<ScaleBy>(checkedDuration("scaleBy", duration), sx, sy);
+    return detail::autoreleased<TweenAction>(TweenKind::kScaleBy, checkedDuration("scaleBy", duration),
+                                             Vec2(sx, sy));
 }
 
 Action* scaleTo(float duration, float scale) {
@@ -499,15 +318,18 @@ Action* scaleTo(float duration, float scale) {
 }
 
 Action* scaleTo(float duration, float sx, float sy) {
-    return detail::autoreleased<ScaleTo>(checkedDuration("scaleTo", duration), sx, sy);
+    return detail::autoreleased<TweenAction>(TweenKind::kScaleTo, checkedDuration("scaleTo", duration),
+                                             Vec2(sx, sy));
 }
 
 Action* rotateBy(float duration, float degrees) {
-    return detail::autoreleased<RotateBy>(checkedDuration("rotateBy", duration), degrees);
+    return detail::autoreleased<TweenAction>(TweenKind::kRotateBy, checkedDuration("rotateBy", duration),
+                                             Vec2(degrees, 0));
 }
 
 Action* rotateTo(float duration, float degrees) {
-    return detail::autoreleased<RotateTo>(checkedDuration("rotateTo", duration), degrees);
+    return detail::autoreleased<TweenAction>(TweenKind::kRotateTo, checkedDuration("rotateTo", duration),
+                                             Vec2(degrees, 0));
 }
 
 Action* fadeIn(float duration) {
@@ -519,7 +341,8 @@ Action* fadeOut(float duration) {
 }
 
 Action* fadeTo(float duration, uint8_t opacity) {
-    return detail::autoreleased<FadeTo>(checkedDuration("fadeTo", duration), opacity);
+    return detail::autoreleased<TweenAction>(TweenKind::kFadeTo, checkedDuration("fadeTo", duration),
+                                             Vec2(static_cast<float>(opacity), 0));
 }
 
 Action* blink(float duration, int times) {
@@ -531,7 +354,7 @@ Action* blink(float duration, int times) {
 }
 
 Action* delay(float duration) {
-    return detail::autoreleased<Delay>(checkedDuration("delay", duration));
+    return detail::autoreleased<TweenAction>(TweenKind::kDelay, checkedDuration("delay", duration), Vec2());
 }
 
 Action* call(std::function<void()> fn) {

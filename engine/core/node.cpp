@@ -338,10 +338,6 @@ Node::~Node() {
 
 // --- transform
 
-void Node::setPosition(const Vec2& position) {
-    position_ = position;
-}
-
 void Node::setAnchorPoint(const Vec2& anchor) {
     anchorPoint_ = anchor;
 }
@@ -367,21 +363,12 @@ void Node::setScale(float scale) {
     scaleY_ = scale;
 }
 
-void Node::setScale(float sx, float sy) {
-    scaleX_ = sx;
-    scaleY_ = sy;
-}
-
 void Node::setScaleX(float sx) {
     scaleX_ = sx;
 }
 
 void Node::setScaleY(float sy) {
     scaleY_ = sy;
-}
-
-void Node::setRotation(float degrees) {
-    rotation_ = degrees;
 }
 
 uint8_t Node::getDisplayedOpacity() const {

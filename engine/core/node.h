@@ -35,7 +35,8 @@ class Node : public Ref {
 
     // --- transform (position of the anchor point in the parent's space; rotation in degrees, clockwise)
     const Vec2& getPosition() const { return position_; }
-    void setPosition(const Vec2& position);
+    // In line: a frame of actions sets a crowd's positions, scales and turns.
+    void setPosition(const Vec2& position) { position_ = position; }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
@@ -50,11 +51,14 @@ class Node : public Ref {
     float getScaleY() const { return scaleY_; }
     float getScale() const;  // scale x; logs when x and y differ
     void setScale(float scale);
-    void setScale(float sx, float sy);
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setScaleX(float sx);
     void setScaleY(float sy);
     float getRotation() const { return rotation_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) { rotation_ = degrees; }
 
     // --- look
     uint8_t getOpacity() const { return opacity_; }

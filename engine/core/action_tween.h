@@ -1,0 +1,200 @@
+#pragma once
+// The common timed actions (moves, scales, turns, fades and waits) as plain data. Such an action
+// object keeps its state in a Tween, and the action manager can keep the same Tween in its own
+// table and step it there, so that a crowd's frame reads one row per sprite and its node. Both
+// ways run the arithmetic below, so a node ends up in the same place to the bit either way.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/base/geometry.h"
+#include "engine/core/action_timed.h"
+#include "engine/core/actions.h"
+#include "engine/core/node.h"
+
+namespace ke::detail {
+
+// The easing curves (easeValue), here so that the action manager's table steps them in line.
+inline float easeCurve(Ease ease, float t) {
+    // The curves are exact at both ends, so an eased action ends precisely where it should.
+    if (t == 0.0f || t == 1.0f) {
+        return t;
+    }
+    constexpr double kOvershoot = 1.70158;
+    const double x = t;
+    switch (ease) {
+        case Ease::kBackIn:
+            return static_cast<float>(x * x * ((kOvershoot + 1) * x - kOvershoot));
+        case Ease::kBackOut: {
+            const double u = x - 1;
+            return static_cast<float>(u * u * ((kOvershoot + 1) * u + kOvershoot) + 1);
+        }
+        case Ease::kSineIn:
+            // In floats: the double cosine costs a frame of a thousand sprites noticeably more.
+            return 1.0f - std::cos(t * static_cast<float>(M_PI) / 2);
+        case Ease::kCubicIn:
+            return static_cast<float>(x * x * x);
+        case Ease::kCubicOut: {
+            const double u = x - 1;
+            return static_cast<float>(u * u * u + 1);
+        }
+    }
+    return t;
+}
+
+// a + (b - a) * t that lands exactly on b at t = 1 (and overshoots with eased t outside 0..1).
+inline float lerp(float a, float b, float t) {
+    return t == 1.0f ? b : a + (b - a) * t;
+}
+inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)};
+}
+
+// How far along its time a timed action is: t = min(1, elapsed / duration), and whether that is
+// its end (a step within kEndSlack of the end reaches it).
+struct TimePoint {
+    float t = 1;
+    bool end = true;
+};
+inline TimePoint timePoint(double elapsed, float duration) {
+    if (elapsed + kEndSlack >= duration) {
+        return {};
+    }
+    return {static_cast<float>(elapsed / duration), false};
+}
+
+// Relative actions (move by, scale by, rotate by) apply only their own change since their
+// previous step: when code or another action changed the node since, that change is folded into
+// the starting point, and the node keeps both. Absolute ones go from where the node was when
+// they started to the given value.
+class TweenStepper {
+  public:
+    explicit TweenStepper(Tween& tween) : tween_(tween) {}
+
+    void begin(TweenKind kind, const Node& node) {
+        switch (kind) {
+            case TweenKind::kMoveBy:
+            case TweenKind::kMoveTo:
+                tween_.from = tween_.last = node.getPosition();
+                break;
+            case TweenKind::kScaleBy:
+            case TweenKind::kScaleTo:
+                tween_.from = tween_.last = {node.getScaleX(), node.getScaleY()};
+                break;
+            case TweenKind::kRotateBy:
+            case TweenKind::kRotateTo:
+                tween_.from = tween_.last = {node.getRotation(), 0};
+                break;
+            case TweenKind::kFadeTo:
+                tween_.from = tween_.last = {static_cast<float>(node.getOpacity()), 0};
+                break;
+            case TweenKind::kDelay:
+                break;
+        }
+    }
+
+    // Sets the node to point t of the action. A scale by also needs the factor it reached at its
+    // previous step (1 before its first), asked of lastFactor only when the node was scaled to 0
+    // meanwhile; it returns the factor it reaches now (others return 1).
+    template <typename LastFactor>
+    Vec2 apply(TweenKind kind, Node* node, float t, const LastFactor& lastFactor) {
+        switch (kind) {
+            case TweenKind::kMoveBy: {
+                const Vec2 now = node->getPosition();
+                if (!(now == tween_.last)) {
+                    tween_.from += now - tween_.last;
+                }
+                tween_.last = tween_.from + tween_.to * t;
+                node->setPosition(tween_.last);
+                break;
+            }
+            case TweenKind::kMoveTo:
+                node->setPosition(lerp(tween_.from, tween_.to, t));
+                break;
+            case TweenKind::kScaleBy:
+                return scaleBy(node, t, lastFactor);
+            case TweenKind::kScaleTo: {
+                const Vec2 s = lerp(tween_.from, tween_.to, t);
+                node->setScale(s.x, s.y);
+                break;
+            }
+            case TweenKind::kRotateBy: {
+                const float now = node->getRotation();
+                if (now != tween_.last.x) {
+                    tween_.from.x += now - tween_.last.x;
+                }
+                tween_.last.x = tween_.from.x + tween_.to.x * t;
+                node->setRotation(tween_.last.x);
+                break;
+            }
+            case TweenKind::kRotateTo:
+                node->setRotation(lerp(tween_.from.x, tween_.to.x, t));
+                break;
+            case TweenKind::kFadeTo: {
+                // An eased fade may overshoot: the opacity stays within 0..255.
+                const float value = std::clamp(lerp(tween_.from.x, tween_.to.x, t), 0.0f, 255.0f);
+                const auto opacity = static_cast<uint8_t>(std::lround(value));
+                if (node->getOpacity() != opacity) {
+                    node->setOpacity(opacity);
+                }
+                break;
+            }
+            case TweenKind::kDelay:
+                break;
+        }
+        return {1, 1};
+    }
+
+  private:
+    Tween& tween_;
+
+    // Scales by a factor that grows from 1 to the given one; a scale set meanwhile multiplies in.
+    template <typename LastFactor>
+    Vec2 scaleBy(Node* node, float t, const LastFactor& lastFactor) {
+        const Vec2 now = {node->getScaleX(), node->getScaleY()};
+        if (now.x != tween_.last.x || now.y != tween_.last.y) {
+            // Fold the outside change in as a ratio; a scale of 0 has none, so the starting point
+            // is recovered from the factor instead.
+            const Vec2 factor = (tween_.last.x != 0 && tween_.last.y != 0) ? Vec2(1, 1) : lastFactor();
+            tween_.from.x = foldScale(tween_.from.x, now.x, tween_.last.x, factor.x);
+            tween_.from.y = foldScale(tween_.from.y, now.y, tween_.last.y, factor.y);
+        }
+        const Vec2 factor = {lerp(1.0f, tween_.to.x, t), lerp(1.0f, tween_.to.y, t)};
+        tween_.last = {tween_.from.x * factor.x, tween_.from.y * factor.y};
+        node->setScale(tween_.last.x, tween_.last.y);
+        return factor;
+    }
+    static float foldScale(float start, float now, float last, float lastFactor) {
+        if (now == last) {
+            return start;
+        }
+        if (last != 0) {
+            return start * (now / last);
+        }
+        return lastFactor != 0 ? now / lastFactor : now;
+    }
+};
+
+// What an action is to the action manager's table: nothing it can keep (kNone), one common timed
+// action, such an action on an eased clock, or a sequence of those two.
+enum class PackedForm : uint8_t { kNone, kTween, kEasedTween, kSequence };
+
+// One step of a packed action as the action manager's table keeps it.
+struct PackedStep {
+    Tween tween;
+    float duration = 0;
+    TweenKind kind = TweenKind::kDelay;
+    bool eased = false;
+    Ease ease = Ease::kSineIn;
+};
+
+// The way in to an action's packed form, for the manager and the composites.
+struct Packing {
+    static PackedForm form(const Action& action) { return action.packedForm(); }
+    static bool packStep(Action& action, size_t index, PackedStep* out) {
+        return action.packStep(index, out);
+    }
+    static void endPacked(Action& action) { action.endPacked(); }
+};
+
+}  // namespace ke::detail
