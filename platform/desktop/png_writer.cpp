@@ -42,10 +42,12 @@ struct CompressorFree {
 
 }  // namespace
 
-// (SDL's XRGB8888 is one 32-bit word per pixel, blue in its lowest byte.) to may be from itself:
-// a packed row never reaches past the source pixels still to be read, since each pixel is read
-// before its three bytes are written.
-void packPngRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to) {
+namespace {
+
+// Each row: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888 is one 32-bit word
+// per pixel, blue in its lowest byte.) to may be from itself: a packed row never reaches past the
+// source pixels still to be read, since each pixel is read before its three bytes are written.
+void packRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to) {
     for (int y = 0; y < height; ++y) {
         const uint8_t* source = from + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         uint8_t* out = to + static_cast<size_t>(y) * (static_cast<size_t>(width) * 3 + 1);
@@ -65,8 +67,6 @@ void packPngRows(const uint8_t* from, int width, int height, int pitch, uint8_t*
     }
 }
 
-namespace {
-
 std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int height);
 
 }  // namespace
@@ -76,12 +76,12 @@ std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int p
     thread_local std::vector<uint8_t> rows;
     const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
     rows.resize(rowBytes * static_cast<size_t>(height));
-    packPngRows(xrgb, width, height, pitch, rows.data());
+    packRows(xrgb, width, height, pitch, rows.data());
     return fileOf(rows.data(), rows.size(), width, height);
 }
 
 std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch) {
-    packPngRows(xrgb, width, height, pitch, xrgb);
+    packRows(xrgb, width, height, pitch, xrgb);
     return fileOf(xrgb, (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height), width, height);
 }
 
@@ -102,12 +102,7 @@ std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int
         packed.resize(bound);
         packedSize = libdeflate_zlib_compress(compressor.get(), rows, rowsSize, packed.data(), packed.size());
     }
-    return pngFileOf(packed.data(), packedSize, width, height);
-}
 
-}  // namespace
-
-std::vector<uint8_t> pngFileOf(const uint8_t* zlibRows, size_t packedSize, int width, int height) {
     std::vector<uint8_t> file(kSignature, kSignature + sizeof kSignature);
     file.reserve(packedSize + 64);
     std::array<uint8_t, 13> header{};
@@ -119,10 +114,12 @@ std::vector<uint8_t> pngFileOf(const uint8_t* zlibRows, size_t packedSize, int w
     header[8] = 8;  // bits per sample
     header[9] = 2;  // RGB
     putChunk(&file, "IHDR", header.data(), header.size());
-    putChunk(&file, "IDAT", zlibRows, packedSize);
+    putChunk(&file, "IDAT", packed.data(), packedSize);
     putChunk(&file, "IEND", nullptr, 0);
     return file;
 }
+
+}  // namespace
 
 namespace {
 
@@ -174,11 +171,6 @@ bool writeSurface(SDL_Surface* surface, const std::string& path, bool useUp, std
 
 }  // namespace
 
-bool writePngFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string* fault) {
-    std::FILE* out = openFile(path, fault);
-    return out && writeFile(out, bytes, fault);
-}
-
 bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault) {
     return writeSurface(surface, path, false, fault);
 }
@@ -200,27 +192,11 @@ ShotWriter::~ShotWriter() {
 
 bool ShotWriter::write(const SDL_Surface* surface, const std::string& path, std::string* fault,
                        ContactSheet* sheet, std::string label) {
-    return queue({path, nullptr, surface->w, surface->h, {}, nullptr, sheet, std::move(label), nullptr},
-                 surface, fault);
-}
-
-bool ShotWriter::lend(const SDL_Surface* surface, const std::string& path, std::string* fault,
-                      ContactSheet* sheet, std::string label) {
-    waitUntilRead();
-    return queue({path, nullptr, surface->w, surface->h, {}, surface, sheet, std::move(label), nullptr},
-                 surface, fault);
-}
-
-void ShotWriter::waitUntilRead() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !reading_; });
-}
-
-bool ShotWriter::queue(Picture picture, const SDL_Surface* surface, std::string* fault) {
-    picture.file = openFile(picture.path, fault);
-    if (!picture.file) {
+    std::FILE* file = openFile(path, fault);
+    if (!file) {
         return false;
     }
+    Picture picture{path, file, surface->w, surface->h, {}, sheet, std::move(label)};
     {
         // One picture waits at most: a long tour must not hold every frame it shot in memory, and
         // the packing keeps up with the drawing anyway.
@@ -231,23 +207,15 @@ bool ShotWriter::queue(Picture picture, const SDL_Surface* surface, std::string*
             spare_.pop_back();
         }
     }
-    // The sheet's label is rendered here, on the game's thread, where its font was opened.
-    if (picture.sheet) {
-        picture.shownLabel = picture.sheet->renderLabel(picture.label);
-    }
-    if (!picture.lent) {
-        const size_t rowBytes = static_cast<size_t>(surface->w) * 4;
-        picture.pixels.resize(rowBytes * static_cast<size_t>(surface->h));
-        for (int y = 0; y < surface->h; ++y) {
-            std::memcpy(
-                picture.pixels.data() + static_cast<size_t>(y) * rowBytes,
-                static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                rowBytes);
-        }
+    const size_t rowBytes = static_cast<size_t>(surface->w) * 4;
+    picture.pixels.resize(rowBytes * static_cast<size_t>(surface->h));
+    for (int y = 0; y < surface->h; ++y) {
+        std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * rowBytes,
+                    static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    rowBytes);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        reading_ = reading_ || picture.lent;
         waiting_.push_back(std::move(picture));
     }
     changed_.notify_all();
@@ -273,38 +241,18 @@ void ShotWriter::run() {
         lock.unlock();
         // Shrunk for the contact sheet here too, off the game's thread, before the packing uses
         // the pixels up.
-        SDL_Surface* frame = picture.lent ? nullptr
-                                          : SDL_CreateRGBSurfaceWithFormatFrom(
-                                                picture.pixels.data(), picture.width, picture.height, 32,
-                                                picture.width * 4, SDL_PIXELFORMAT_RGB888);
         if (picture.sheet) {
-            picture.sheet->add(picture.lent ? picture.lent : frame, std::move(picture.label),
-                               std::move(picture.shownLabel));
+            SDL_Surface* frame =
+                SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
+                                                   picture.width * 4, SDL_PIXELFORMAT_RGB888);
+            picture.sheet->add(frame, std::move(picture.label));
+            SDL_FreeSurface(frame);
         }
-        SDL_FreeSurface(frame);
-        std::vector<uint8_t> file;
-        if (picture.lent) {
-            // The lent frame's rows are packed into this thread's own buffer, and the frame handed
-            // back before the slow part, the deflate.
-            const int width = picture.width, height = picture.height;
-            picture.pixels.resize((static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height));
-            packPngRows(static_cast<const uint8_t*>(picture.lent->pixels), width, height, picture.lent->pitch,
-                        picture.pixels.data());
-            lock.lock();
-            reading_ = false;
-            lock.unlock();
-            changed_.notify_all();
-            file = fileOf(picture.pixels.data(), picture.pixels.size(), width, height);
-        } else {
-            // The copy is this thread's own: packed in place, no second frame's worth of rows.
-            file = encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
-        }
+        // The copy is this thread's own: packed in place, no second frame's worth of rows.
+        const std::vector<uint8_t> file =
+            encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
         std::string fault;
         const bool written = writeFile(picture.file, file, &fault);
-        // The contact sheet's full rows are laid out in the frame's memory, free now.
-        if (picture.sheet) {
-            picture.sheet->packFullRows(picture.pixels);
-        }
         lock.lock();
         if (!written) {
             faults_.push_back("cannot write " + picture.path + ": " + fault);

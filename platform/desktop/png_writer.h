@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/contact_sheet.h"
-
 namespace desktop {
+
+class ContactSheet;
 
 // The PNG file (8-bit RGB, no interlace) of width x height pixels of 32-bit XRGB rows, pitch
 // bytes apart.
@@ -24,15 +24,6 @@ std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int p
 // The same file, the rows packed inside the pixels' own memory: no copy of the picture is made,
 // and the pixels are used up.
 std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch);
-
-// The rows of a PNG file of width x height pixels of 32-bit XRGB rows, pitch bytes apart: each
-// row filter type 0 (none), then the pixels as R, G, B. to may be from itself.
-void packPngRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to);
-// The PNG file (8-bit RGB) of width x height pixels whose rows packPngRows made, already packed as
-// one zlib stream.
-std::vector<uint8_t> pngFileOf(const uint8_t* zlibRows, size_t size, int width, int height);
-// Writes bytes to path; false and the reason in fault when it cannot.
-bool writePngFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string* fault);
 
 // Writes surface (any format SDL can convert) to path as PNG; false and the reason in fault when
 // it cannot.
@@ -55,13 +46,6 @@ class ShotWriter {
     // in fault when path cannot be opened for writing.
     bool write(const SDL_Surface* surface, const std::string& path, std::string* fault,
                ContactSheet* sheet = nullptr, std::string label = {});
-    // write() without the copy: the surface (32-bit XRGB) is read on the writer's thread, and must
-    // neither change nor go until waitUntilRead() has returned (the next lend waits for it too).
-    // A frame is then held once, not twice.
-    bool lend(const SDL_Surface* surface, const std::string& path, std::string* fault,
-              ContactSheet* sheet = nullptr, std::string label = {});
-    // Waits until the writer has read every surface lent to it.
-    void waitUntilRead();
     // Waits until every picture handed over is written; the faults met so far (a line each, the
     // path and the reason), emptied.
     std::vector<std::string> finish();
@@ -72,14 +56,10 @@ class ShotWriter {
         std::FILE* file = nullptr;
         int width = 0;
         int height = 0;
-        std::vector<uint8_t> pixels;        // XRGB rows, no padding; the packed rows when lent
-        const SDL_Surface* lent = nullptr;  // read from here instead, on the writer's thread
+        std::vector<uint8_t> pixels;  // XRGB rows, no padding
         ContactSheet* sheet = nullptr;
         std::string label;
-        ContactSheet::Surface shownLabel;  // the label as the sheet shows it, when it renders it early
     };
-    // Opens path and queues picture, once the queue has room; false when path cannot be opened.
-    bool queue(Picture picture, const SDL_Surface* surface, std::string* fault);
     void run();
 
     std::mutex mutex_;
@@ -87,7 +67,6 @@ class ShotWriter {
     std::deque<Picture> waiting_;
     std::vector<std::vector<uint8_t>> spare_;  // pixel buffers written out, for the next shots
     bool busy_ = false;
-    bool reading_ = false;  // a lent surface is not read yet
     bool closing_ = false;
     std::vector<std::string> faults_;
     std::thread thread_;

@@ -190,12 +190,6 @@ class SdlLibraries {
     bool sdl_ = false, ttf_ = false, img_ = false;
 };
 
-// The font of the contact sheet's labels.
-std::string labelFont() {
-    std::string font = ke::Files::get().resolve(kLabelFont);
-    return font.empty() ? kFallbackLabelFont : font;
-}
-
 // Plays script (none: --seconds or nothing) on the launched session; shots written are added to
 // outcome.shots. The camera is made for the first leg with shots and kept for the next ones of
 // the same frame size, so that a picture the legs share is decoded once in the run.
@@ -219,10 +213,6 @@ PlayOutcome playHeadless(ke::testing::Harness& harness, Transcript& transcript, 
         }
         camera = kept.get();
         camera->keepShotsOn(sheet);
-        if (sheet) {
-            // Its rows are laid out and packed as the shots come, off the game's thread.
-            sheet->packRowsAsShotsCome(labelFont());
-        }
     }
     ScriptPlayer player(harness, transcript, camera, options.shots);
     PlayOutcome outcome = player.play(*script);
@@ -251,8 +241,11 @@ void tellWhereTheShotsWent(int shots, const std::string& folder) {
 }
 
 // Every screenshot of the run on one sheet in the same folder, labelled with its name.
-void writeTheContactSheet(ContactSheet& shots, const std::string& folder) {
-    const std::string font = labelFont();
+void writeTheContactSheet(const ContactSheet& shots, const std::string& folder) {
+    std::string font = ke::Files::get().resolve(kLabelFont);
+    if (font.empty()) {
+        font = kFallbackLabelFont;
+    }
     const std::filesystem::path sheet = std::filesystem::path(folder) / kContactSheet;
     std::string fault;
     if (!shots.write(font, sheet.string(), &fault)) {

@@ -59,16 +59,14 @@ ScreenCamera::~ScreenCamera() {
 }
 
 void ScreenCamera::draw() {
-    // The frame of the last shot is read on the writer's thread: drawn over only once it is.
-    writer_.waitUntilRead();
     ke::Director::get().render(*drawing_);
     flush();
 }
 
 bool ScreenCamera::shoot(const std::string& path, std::string* fault) {
     draw();
-    return writer_.lend(surface_, path, fault, sheet_,
-                        sheet_ ? std::filesystem::path(path).stem().string() : std::string());
+    return writer_.write(surface_, path, fault, sheet_,
+                         sheet_ ? std::filesystem::path(path).stem().string() : std::string());
 }
 
 }  // namespace desktop

@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KE_WIDE_VECTORS 1
+#endif
 
 namespace sdl {
 namespace {
@@ -131,9 +135,80 @@ __m128i laidOver(__m128i source, __m128i frame) {
     const __m128i mixed = _mm_andnot_si128(_mm_or_si128(clear, solid), blended);
     return _mm_or_si128(mixed, _mm_or_si128(_mm_and_si128(clear, frame), _mm_and_si128(solid, source)));
 }
+
+#if defined(KE_WIDE_VECTORS)
+// The same arithmetic four pixels at a time on a vector unit twice as wide, where the machine has
+// one. Returns how many of count pixels it drew; the rest are left to the narrow loop.
+__attribute__((target("avx2"))) __m256i fourBetween(const __m128i* pairs, const int* first,
+                                                    const __m128i* weights) {
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[first[0]]), pairs[first[1]], 1);
+    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[first[2]]), pairs[first[3]], 1);
+    const __m256i sumsLow = _mm256_srli_epi32(
+        _mm256_madd_epi16(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights))), 14);
+    const __m256i sumsHigh = _mm256_srli_epi32(
+        _mm256_madd_epi16(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 2))), 14);
+    // Words of pixels 0 and 2 in the low half, 1 and 3 in the high one.
+    return _mm256_packs_epi32(sumsLow, sumsHigh);
+}
+
+__attribute__((target("avx2"))) int copyWide(const __m128i* pairs, const int* first, const __m128i* weights,
+                                             int count, uint32_t* line) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m256i words = fourBetween(pairs, first + x, weights + x);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int blendWide(const __m128i* pairs, const int* first, const __m128i* weights,
+                                              const uint8_t* clear, int count, uint32_t* line) {
+    const __m256i fourthByte = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m256i full = _mm256_set1_epi16(0xFF);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const int* at = first + x;
+        if (clear[at[0]] && clear[at[1]] && clear[at[2]] && clear[at[3]]) {
+            continue;
+        }
+        const __m256i words = fourBetween(pairs, at, weights + x);
+        // Pixels 0 to 3 in order, a pixel's bytes in four 16-bit lanes.
+        const __m256i source = _mm256_permute4x64_epi64(words, 0xD8);
+        __m128i* into = reinterpret_cast<__m128i*>(line + x);
+        const __m256i frame = _mm256_cvtepu8_epi16(_mm_loadu_si128(into));
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xFF), 0xFF);
+        const __m256i share = _mm256_or_si256(alpha, fourthByte);
+        const __m256i rest = _mm256_xor_si256(alpha, full);
+        const __m256i blended = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(source, share), 8),
+                                                 _mm256_srli_epi16(_mm256_mullo_epi16(frame, rest), 8));
+        const __m256i isClear = _mm256_cmpeq_epi16(alpha, _mm256_setzero_si256());
+        const __m256i isSolid = _mm256_cmpeq_epi16(alpha, full);
+        const __m256i mixed = _mm256_andnot_si256(_mm256_or_si256(isClear, isSolid), blended);
+        const __m256i over = _mm256_or_si256(
+            mixed, _mm256_or_si256(_mm256_and_si256(isClear, frame), _mm256_and_si256(isSolid, source)));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(over, over), 0x08);
+        _mm_storeu_si128(into, _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+#endif
 #endif
 
+bool hasWideVectors() {
+#if defined(KE_WIDE_VECTORS)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
+
+EnlargedCopy::EnlargedCopy() : EnlargedCopy(hasWideVectors()) {}
+
+EnlargedCopy::EnlargedCopy(bool wide) : wide_(wide && hasWideVectors()) {}
 
 void EnlargedCopy::samples(int sourceCount, int targetCount, int from, int to, bool pad,
                            std::vector<Sample>& into) {
@@ -241,11 +316,13 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     PixelRows out = frame;
 #if defined(__SSE2__)
     weights_.resize(columns_.size());
+    firsts_.resize(columns_.size());
     __m128i* weightAt = reinterpret_cast<__m128i*>(weights_.data());
     for (size_t x = 0; x < columns_.size(); ++x) {
         const uint32_t weight = static_cast<uint32_t>(columns_[x].weight);
         weightAt[x] = _mm_set1_epi32(static_cast<int>((weight << 16) | (kWeightOne - weight)));
         columns_[x].first -= firstColumn;
+        firsts_[x] = columns_[x].first;
     }
     pairs_.resize(static_cast<size_t>(columnCount));
     clear_.resize(static_cast<size_t>(columnCount));
@@ -264,7 +341,13 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
 #if defined(__SSE2__)
         pairUp(lanes_.data(), columnCount - 1, reinterpret_cast<__m128i*>(pairs_.data()));
         int x = 0;
+        const int* firsts = firsts_.data();
         if (!blend) {
+#if defined(KE_WIDE_VECTORS)
+            if (wide_) {
+                x = copyWide(pairAt, firsts, weightAt, shown.w, line);
+            }
+#endif
             for (; x + 2 <= shown.w; x += 2) {
                 const __m128i two = _mm_packs_epi32(between(pairAt[columns_[x].first], weightAt[x]),
                                                     between(pairAt[columns_[x + 1].first], weightAt[x + 1]));
@@ -275,6 +358,11 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
             for (int k = 0; k + 1 < columnCount; ++k) {
                 clear_[k] = ((lanes_[k] | lanes_[k + 1]) >> 48) == 0;
             }
+#if defined(KE_WIDE_VECTORS)
+            if (wide_) {
+                x = blendWide(pairAt, firsts, weightAt, clear_.data(), shown.w, line);
+            }
+#endif
             const __m128i zero = _mm_setzero_si128();
             for (; x + 2 <= shown.w; x += 2) {
                 const int a = columns_[x].first, b = columns_[x + 1].first;

@@ -22,6 +22,11 @@ struct PixelRows {
 
 class EnlargedCopy {
   public:
+    // Uses the machine's widest vector unit it knows.
+    EnlargedCopy();
+    // wide: whether it may use a vector unit wider than the one every machine of its kind has.
+    explicit EnlargedCopy(bool wide);
+
     // Draws what SDL_RenderCopyF(src of picture onto rect) gives on SDL's software renderer drawing
     // into frame (RGB888) within clip, for a picture scaled with blending between its pixels, drawn
     // untinted at full opacity: blended by its alpha (an ARGB8888 picture) or copied (an RGB888
@@ -44,6 +49,7 @@ class EnlargedCopy {
     static void samples(int sourceCount, int targetCount, int from, int to, bool pad,
                         std::vector<Sample>& into);
 
+    bool wide_;
     std::vector<Sample> columns_;
     std::vector<Sample> rows_;
     std::vector<uint64_t> lanes_;  // a source row pair blended vertically: a pixel's 4 bytes in 16-bit lanes
@@ -51,6 +57,7 @@ class EnlargedCopy {
     struct alignas(16) Block {
         uint64_t half[2];
     };
+    std::vector<int> firsts_;     // each shown column's first source column
     std::vector<Block> weights_;  // each shown column's weights, ready for the multiply-add
     std::vector<Block> pairs_;    // each source column's lanes interleaved with its right neighbour's
     std::vector<uint8_t> clear_;  // each source column pair: no alpha at all in the blended row

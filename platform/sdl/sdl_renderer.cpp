@@ -8,6 +8,9 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -137,7 +140,43 @@ uint32_t blendPixel(uint32_t pixel, const Tint& tint) {
 // product stays below 2^16, so the lanes give the very bytes of blendPixel with the vector
 // unit's 16-bit multiplications (a machine's plain vector unit has no 32-bit one). The fourth
 // byte is kept, multiplied by 256 and shifted back.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same lanes eight pixels at a time, on the wider vector unit of the machines that have one.
+// Returns how many pixels it blended.
+__attribute__((target("avx2"))) int blendRowWide(uint32_t* row, int width, const Tint& tint) {
+    const auto k = static_cast<int16_t>(tint.keep);
+    const auto b = static_cast<int16_t>(tint.redBlue & 0xFFFFu);
+    const auto g = static_cast<int16_t>(tint.green >> 8);
+    const auto r = static_cast<int16_t>(tint.redBlue >> 16);
+    const __m256i keep = _mm256_setr_epi16(k, k, k, 256, k, k, k, 256, k, k, k, 256, k, k, k, 256);
+    const __m256i add = _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(row + x);
+        const __m256i pixels = _mm256_loadu_si256(at);
+        const __m256i low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(pixels));
+        const __m256i high = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(pixels, 1));
+        const __m256i lowOut = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(low, keep), add), 8);
+        const __m256i highOut = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(high, keep), add), 8);
+        _mm256_storeu_si256(at, _mm256_permute4x64_epi64(_mm256_packus_epi16(lowOut, highOut), 0xD8));
+    }
+    return x;
+}
+
+bool hasWideVectors() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
 void blendRow(uint32_t* row, int width, Tint tint) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasWideVectors()) {
+        const int done = blendRowWide(row, width, tint);
+        row += done;
+        width -= done;
+    }
+#endif
     using Bytes = uint8_t __attribute__((vector_size(8)));
     using Lanes = uint16_t __attribute__((vector_size(16)));
     const auto k = static_cast<uint16_t>(tint.keep);

@@ -6,11 +6,6 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "run_program.h"
 
 namespace desktop {
@@ -48,7 +43,7 @@ class ContactSheetTest : public ::testing::Test {
     }
 
     // The sheet written to the scratch folder and read back, or null (and the test failed).
-    SDL_Surface* written(ContactSheet& shots) {
+    SDL_Surface* written(const ContactSheet& shots) {
         std::string fault;
         EXPECT_TRUE(shots.write(kFont, dir / "sheet.png", &fault)) << fault;
         SDL_Surface* loaded = IMG_Load((dir / "sheet.png").c_str());
@@ -135,52 +130,6 @@ TEST_F(ContactSheetTest, ASliverOfAFrameIsScaledIntoABoundedCell) {
     EXPECT_EQ(at(sheet, 12 + 200, 12 + 500), red);
     EXPECT_EQ(at(sheet, 12 + 190, 12 + 500), (Colour{16, 16, 16}));
     SDL_FreeSurface(sheet);
-}
-
-// Rows laid out and packed as the shots come, the way the shot writer does it (the label rendered
-// when the shot is taken, the full rows packed after it is written), give the very sheet laid out
-// at the end: also when a taller shot comes after rows were packed, when every row is full, and
-// when there is only part of a row.
-TEST_F(ContactSheetTest, RowsPackedAsTheShotsComeMakeTheSameSheet) {
-    const struct {
-        const char* what;
-        std::vector<std::pair<int, int>> frames;  // width and height of each shot
-    } cases[] = {
-        {"two rows and one more", std::vector<std::pair<int, int>>(9, {64, 48})},
-        {"every row full", std::vector<std::pair<int, int>>(8, {64, 48})},
-        {"part of a row", std::vector<std::pair<int, int>>(3, {64, 48})},
-        {"a taller one after a row", {{64, 48}, {64, 48}, {64, 48}, {64, 48}, {48, 64}, {64, 48}}},
-    };
-    std::vector<uint8_t> scratch;
-    for (const auto& c : cases) {
-        ContactSheet atTheEnd, asTheyCome;
-        asTheyCome.packRowsAsShotsCome(kFont);
-        for (size_t i = 0; i < c.frames.size(); ++i) {
-            const auto [width, height] = c.frames[i];
-            const Uint8 shade = static_cast<Uint8>(40 + 20 * i);
-            const std::string label = "shot " + std::to_string(i);
-            shoot(atTheEnd, label, {shade, 100, 200}, width, height);
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, shade, 100, 200));
-            asTheyCome.add(s, label, asTheyCome.renderLabel(label));
-            SDL_FreeSurface(s);
-            asTheyCome.packFullRows(scratch);
-        }
-        SDL_Surface* expected = written(atTheEnd);
-        SDL_Surface* got = written(asTheyCome);
-        ASSERT_TRUE(expected && got) << c.what;
-        ASSERT_EQ(got->w, expected->w) << c.what;
-        ASSERT_EQ(got->h, expected->h) << c.what;
-        for (int y = 0; y < expected->h; ++y) {
-            ASSERT_EQ(std::memcmp(static_cast<const uint8_t*>(got->pixels) + y * got->pitch,
-                                  static_cast<const uint8_t*>(expected->pixels) + y * expected->pitch,
-                                  static_cast<size_t>(expected->w) * 4),
-                      0)
-                << c.what << ", row " << y;
-        }
-        SDL_FreeSurface(expected);
-        SDL_FreeSurface(got);
-    }
 }
 
 TEST_F(ContactSheetTest, WithoutItsFontTheGridIsStillWritten) {

@@ -120,23 +120,16 @@ TEST_F(PngWriterTest, EveryPixelReadsBackExactlyOnEveryFrameShape) {
     EXPECT_EQ(readBack(path, &width, &height), pixelsOf(frame.get()));
 }
 
-// Copied shots and lent ones, in turn.
 TEST_F(PngWriterTest, ShotsWrittenOnTheirOwnThreadArriveWholeAndFaultsAreNamed) {
     ShotWriter writer;
     std::vector<Surface> frames;
     for (uint32_t i = 0; i < 6; ++i) {
         frames.push_back(pattern(320, 240, i));
-        const std::string path = (dir.path() / (std::to_string(i) + ".png")).string();
         std::string fault;
-        const bool lent = i % 2 == 1;
-        ASSERT_TRUE(lent ? writer.lend(frames.back().get(), path, &fault)
-                         : writer.write(frames.back().get(), path, &fault))
+        ASSERT_TRUE(
+            writer.write(frames.back().get(), (dir.path() / (std::to_string(i) + ".png")).string(), &fault))
             << fault;
-        // The frame is drawn over at once, as the camera does (a lent one once it is read): the
-        // shot keeps what it was.
-        if (lent) {
-            writer.waitUntilRead();
-        }
+        // The frame is drawn over at once, as the camera does: the shot keeps what it was.
         SDL_FillRect(frames.back().get(), nullptr, 0);
         frames.back() = pattern(320, 240, i);
     }

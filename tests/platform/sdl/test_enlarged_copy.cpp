@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "tests/platform/sdl/same_colours.h"
@@ -83,7 +84,7 @@ const Case kCases[] = {
      SDL_Rect{5, 3, 30, 20}},
 };
 
-class EnlargedCopyVsSdl : public ::testing::TestWithParam<Case> {
+class EnlargedCopyVsSdl : public ::testing::TestWithParam<std::tuple<Case, bool>> {
   protected:
     static void SetUpTestSuite() { SDL_Init(0); }
     static void TearDownTestSuite() { SDL_Quit(); }
@@ -91,7 +92,7 @@ class EnlargedCopyVsSdl : public ::testing::TestWithParam<Case> {
 
 // What SDL's software renderer leaves on a painted frame, and what our copy leaves on another.
 TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
-    const Case& c = GetParam();
+    const auto& [c, wide] = GetParam();
     SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
     paintFrame(theirs);
@@ -121,7 +122,7 @@ TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
     ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
     const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, kPictureW, kPictureH};
     const PixelRows frame{static_cast<uint32_t*>(ours->pixels), ours->pitch, kFrameW, kFrameH};
-    EnlargedCopy copy;
+    EnlargedCopy copy(wide);
     EXPECT_TRUE(copy.draw(picture, c.src, c.rect, frame, c.clip.value_or(SDL_Rect{0, 0, kFrameW, kFrameH}),
                           c.translucent));
     SDL_UnlockTexture(texture);
@@ -133,7 +134,9 @@ TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
     SDL_FreeSurface(theirs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, EnlargedCopyVsSdl, ::testing::ValuesIn(kCases));
+// Each copy on the vector unit every machine has, and on the wider one where this machine has it.
+INSTANTIATE_TEST_SUITE_P(Copies, EnlargedCopyVsSdl,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()));
 
 // Copies it does not draw the way SDL would are left to SDL, with the frame untouched.
 TEST(EnlargedCopy, LeavesToSdlWhatItDoesNotDraw) {
