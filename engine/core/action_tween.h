@@ -97,7 +97,7 @@ class TweenStepper {
     // previous step (1 before its first), asked of lastFactor only when the node was scaled to 0
     // meanwhile; it returns the factor it reaches now (others return 1).
     template <typename LastFactor>
-    Vec2 apply(TweenKind kind, Node* node, float t, const LastFactor& lastFactor) {
+    [[gnu::always_inline]] Vec2 apply(TweenKind kind, Node* node, float t, const LastFactor& lastFactor) {
         switch (kind) {
             case TweenKind::kMoveBy: {
                 const Vec2 now = node->getPosition();

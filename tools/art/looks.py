@@ -1008,6 +1008,7 @@ LOOKS = {
     "res/minigames/mg5_btn_shoot.png": look_round_caption_button("bullets", scale=0.46),
     "res/minigames/mg5_btn_aim.png": look_round_caption_button("crosshair", scale=0.46),
     "res/minigames/mg5_hp_bar.png": look_bar,
+    "res/minigames/mg5_hp_heart.png": look_icon("hearts", scale=0.92),
 
     "res/minigames/tutorial_hand.png": look_tutorial_hand,
     "res/minigames/tutorial_mg1.png": look_tutorial("street", [("enemy", 0.62, (0.36, 0.56)),
