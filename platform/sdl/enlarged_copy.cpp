@@ -12,6 +12,10 @@
 #endif
 
 namespace sdl {
+// The copy follows SDL as built for machines with the SSE2 unit; SDL built without it (the
+// browser's) scales with plain loops that round between their two passes, and blends with other
+// rounding too, so there SDL draws every copy itself.
+#if defined(__SSE2__)
 namespace {
 
 // SDL keeps a scale's position in 16.16 fixed point and weighs two neighbours in 128ths.
@@ -96,18 +100,6 @@ void blendRows(const uint32_t* top, const uint32_t* bottom, int count, int weigh
     }
 }
 
-#if !defined(__SSE2__)
-// One pixel between two vertically blended columns, weight (of 128) of the second.
-uint32_t between(uint64_t first, uint64_t second, int weight) {
-    uint32_t out = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        const uint32_t a = (first >> (lane * 16)) & 0xFFFF, b = (second >> (lane * 16)) & 0xFFFF;
-        out |= ((a * static_cast<uint32_t>(kWeightOne - weight) + b * static_cast<uint32_t>(weight)) >> 14)
-               << (lane * 8);
-    }
-    return out;
-}
-#else
 // What a pair of source columns gives every pixel between them in a row: nothing (no alpha in any
 // of the four source pixels that weigh in: the frame stays), a mix to work out, or else the one
 // opaque colour all four share (the ring of a scope), which is the pixel itself.
@@ -213,7 +205,6 @@ __attribute__((target("avx2"))) int blendWide(const __m128i* pairs, const int* f
     }
     return x;
 }
-#endif
 #endif
 
 bool hasWideVectors() {
@@ -334,7 +325,6 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     const int columnCount = columns_.back().first + 2 - firstColumn;
     lanes_.resize(static_cast<size_t>(columnCount) + 1);
     PixelRows out = frame;
-#if defined(__SSE2__)
     weights_.resize(columns_.size());
     firsts_.resize(columns_.size());
     __m128i* weightAt = reinterpret_cast<__m128i*>(weights_.data());
@@ -347,18 +337,12 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     pairs_.resize(static_cast<size_t>(columnCount));
     shapes_.resize(static_cast<size_t>(columnCount));
     const __m128i* pairAt = reinterpret_cast<const __m128i*>(pairs_.data());
-#else
-    for (Sample& column : columns_) {
-        column.first -= firstColumn;
-    }
-#endif
     for (int y = 0; y < shown.h; ++y) {
         const Sample& row = rows_[static_cast<size_t>(y)];
         blendRows(rowOf(picture, from.y + row.first) + from.x + firstColumn,
                   rowOf(picture, from.y + row.second) + from.x + firstColumn, columnCount, row.weight,
                   lanes_.data());
         uint32_t* line = rowOf(out, shown.y + y) + shown.x;
-#if defined(__SSE2__)
         pairUp(lanes_.data(), columnCount - 1, reinterpret_cast<__m128i*>(pairs_.data()));
         int x = 0;
         const int* firsts = firsts_.data();
@@ -404,15 +388,19 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
             const uint32_t pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
             line[x] = blend ? laidOver(pixel, line[x]) : pixel;
         }
-#else
-        for (int x = 0; x < shown.w; ++x) {
-            const Sample& column = columns_[static_cast<size_t>(x)];
-            const uint32_t pixel = between(lanes_[column.first], lanes_[column.first + 1], column.weight);
-            line[x] = blend ? laidOver(pixel, line[x]) : pixel;
-        }
-#endif
     }
     return true;
 }
+
+#else
+EnlargedCopy::EnlargedCopy() : wide_(false) {}
+
+EnlargedCopy::EnlargedCopy(bool) : wide_(false) {}
+
+bool EnlargedCopy::draw(const PixelRows&, const SDL_Rect&, const SDL_FRect&, const PixelRows&,
+                        const SDL_Rect&, bool) {
+    return false;
+}
+#endif
 
 }  // namespace sdl
