@@ -30,9 +30,13 @@ void paintFrame(SDL_Surface* frame) {
 }
 
 // A picture whose pixels differ too, with clear, solid and half-clear ones side by side (the edge
-// of a scope, of a character's outline).
+// of a scope, of a character's outline), and a band of one opaque colour along its right and
+// bottom edges (the ring of a scope).
 uint32_t picturePixel(int x, int y, bool translucent) {
     static constexpr uint32_t kAlphas[] = {0, 255, 128, 1, 254, 0, 77, 255, 200};
+    if (translucent && (x >= kPictureW - 3 || y >= kPictureH - 2)) {
+        return 0xFF102030u;
+    }
     const uint32_t alpha = translucent ? kAlphas[(x + 2 * y) % 9] : 255;
     return (alpha << 24) | (static_cast<uint32_t>(x * 29 + 11) << 16) |
            (static_cast<uint32_t>(y * 37 + 5) << 8) | static_cast<uint32_t>((x * 53 + y * 17) & 0xFF);
