@@ -32,40 +32,16 @@ bool saveRendererPng(SDL_Renderer* renderer, const std::string& path, std::strin
 }
 
 std::unique_ptr<ScreenCamera> ScreenCamera::create(const ke::Size& size, std::string* fault) {
-    std::unique_ptr<ScreenCamera> camera(new ScreenCamera());
-    // No alpha channel: a screenshot is what a player would see, never see-through.
-    camera->surface_ = SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(size.width), static_cast<int>(size.height), 32, SDL_PIXELFORMAT_RGB888);
-    if (camera->surface_) {
-        camera->renderer_ = SDL_CreateSoftwareRenderer(camera->surface_);
-    }
-    if (!camera->renderer_) {
-        *fault = SDL_GetError();
+    auto frame = sdl::MemoryFrame::create(size, fault);
+    if (!frame) {
         return nullptr;
     }
-    camera->drawing_ = std::make_unique<sdl::SdlRenderer>(camera->renderer_);
-    camera->drawing_->setTargetSurface(camera->surface_);
-    return camera;
-}
-
-ScreenCamera::~ScreenCamera() {
-    drawing_.reset();
-    if (renderer_) {
-        SDL_DestroyRenderer(renderer_);
-    }
-    if (surface_) {
-        SDL_FreeSurface(surface_);
-    }
-}
-
-void ScreenCamera::draw() {
-    ke::Director::get().render(*drawing_);
-    flush();
+    return std::unique_ptr<ScreenCamera>(new ScreenCamera(std::move(frame)));
 }
 
 bool ScreenCamera::shoot(const std::string& path, std::string* fault) {
     draw();
-    return writer_.write(surface_, path, fault, sheet_,
+    return writer_.write(getSurface(), path, fault, sheet_,
                          sheet_ ? std::filesystem::path(path).stem().string() : std::string());
 }
 

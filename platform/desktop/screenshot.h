@@ -11,6 +11,7 @@
 #include "platform/desktop/camera.h"
 #include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/png_writer.h"
+#include "platform/sdl/memory_frame.h"
 #include "platform/sdl/sdl_renderer.h"
 
 namespace desktop {
@@ -24,12 +25,11 @@ class ScreenCamera : public Camera {
   public:
     // A memory frame of size pixels; null and the reason in fault when SDL cannot make one.
     static std::unique_ptr<ScreenCamera> create(const ke::Size& size, std::string* fault);
-    ~ScreenCamera() override;
     ScreenCamera(const ScreenCamera&) = delete;
     ScreenCamera& operator=(const ScreenCamera&) = delete;
 
     // Draws the director's running scene into the frame.
-    void draw();
+    void draw() { frame_->draw(); }
     // Draws the frame and has it saved to path: opened now, written while the game plays on.
     // False and the reason in fault when path cannot be opened.
     bool shoot(const std::string& path, std::string* fault) override;
@@ -40,15 +40,13 @@ class ScreenCamera : public Camera {
     std::vector<std::string> finishShots() { return writer_.finish(); }
 
     // Runs what the renderer has queued: the surface then holds everything drawn so far.
-    void flush() { SDL_RenderFlush(renderer_); }
-    SDL_Surface* getSurface() const { return surface_; }
-    sdl::SdlRenderer& getRenderer() { return *drawing_; }
+    void flush() { frame_->flush(); }
+    SDL_Surface* getSurface() const { return frame_->getSurface(); }
+    sdl::SdlRenderer& getRenderer() { return frame_->getRenderer(); }
 
   private:
-    ScreenCamera() = default;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<sdl::SdlRenderer> drawing_;
+    explicit ScreenCamera(std::unique_ptr<sdl::MemoryFrame> frame) : frame_(std::move(frame)) {}
+    std::unique_ptr<sdl::MemoryFrame> frame_;
     ContactSheet* sheet_ = nullptr;
     ShotWriter writer_;  // last: it finishes its writing before the rest goes
 };

@@ -31,6 +31,7 @@
 #include "platform/desktop/script.h"
 #include "platform/desktop/session.h"
 #include "platform/desktop/transcript.h"
+#include "platform/sdl/memory_frame.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/window.h"
 #include "platform/web/page.h"
@@ -70,39 +71,22 @@ bool isPackedScriptName(const std::string& name) {
 class PageCamera : public desktop::Camera {
   public:
     static std::unique_ptr<PageCamera> create(const ke::Size& size, std::string* fault) {
-        std::unique_ptr<PageCamera> camera(new PageCamera());
-        camera->surface_ = SDL_CreateRGBSurfaceWithFormat(
-            0, static_cast<int>(size.width), static_cast<int>(size.height), 32, SDL_PIXELFORMAT_RGB888);
-        if (camera->surface_) {
-            camera->renderer_ = SDL_CreateSoftwareRenderer(camera->surface_);
-        }
-        if (!camera->renderer_) {
-            *fault = SDL_GetError();
+        auto frame = sdl::MemoryFrame::create(size, fault);
+        if (!frame) {
             return nullptr;
         }
-        camera->drawing_ = std::make_unique<sdl::SdlRenderer>(camera->renderer_);
-        camera->drawing_->setTargetSurface(camera->surface_);
-        return camera;
-    }
-    ~PageCamera() override {
-        drawing_.reset();
-        if (renderer_) {
-            SDL_DestroyRenderer(renderer_);
-        }
-        if (surface_) {
-            SDL_FreeSurface(surface_);
-        }
+        return std::unique_ptr<PageCamera>(new PageCamera(std::move(frame)));
     }
 
     bool shoot(const std::string& path, std::string* /*fault*/) override {
-        ke::Director::get().render(*drawing_);
-        SDL_RenderFlush(renderer_);
+        frame_->draw();
         // Rows are handed over without the padding a surface may have at the end of each.
-        const int width = surface_->w, height = surface_->h;
+        const SDL_Surface* surface = frame_->getSurface();
+        const int width = surface->w, height = surface->h;
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         for (int y = 0; y < height; ++y) {
             const auto* row =
-                static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
+                static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
             std::copy(row, row + static_cast<size_t>(width) * 4,
                       pixels.data() + static_cast<size_t>(y) * width * 4);
         }
@@ -111,10 +95,8 @@ class PageCamera : public desktop::Camera {
     }
 
   private:
-    PageCamera() = default;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<sdl::SdlRenderer> drawing_;
+    explicit PageCamera(std::unique_ptr<sdl::MemoryFrame> frame) : frame_(std::move(frame)) {}
+    std::unique_ptr<sdl::MemoryFrame> frame_;
 };
 
 // The settings a launch starts from, as the desktop runner sets them: a script's own set lines
