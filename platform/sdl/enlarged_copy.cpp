@@ -209,6 +209,11 @@ __attribute__((target("avx2"))) int blendWide(const __m128i* pairs, const int* f
 
 #if defined(KE_WIDE_VECTORS)
 #define KE_WIDEST __attribute__((target("avx512f,avx512bw,avx512vl")))
+// GCC's own AVX-512 header starts some results from a register it leaves undefined on purpose,
+// which its uninitialised-use warning mistakes for a fault once inlined here (the
+// warning is back on past the widest loops).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // The widest unit's sixteen pixels come from two registers of eight vertically blended source
 // columns each; these pick, for the four multiply-adds of a stretch, each pixel's two columns
@@ -240,18 +245,28 @@ constexpr Picks makePicks() {
 
 constexpr Picks kPicks = makePicks();
 
-// A source row pair blended vertically, eight columns at a time, for the widest unit; the lanes
-// past count are written too (as zero), up to the next eight.
+// A source row pair blended vertically, sixteen columns at a time, for the widest unit; the
+// lanes past count are written too (as zero), up to the next sixteen. The weights fit a byte
+// each (the byte multiply-add) but for the first row's 128 when the second has none: then the
+// first row's bytes are taken 128 times.
 KE_WIDEST void blendRowsWidest(const uint32_t* top, const uint32_t* bottom, int count, int weight,
                                uint64_t* into) {
-    const __m512i topWeight = _mm512_set1_epi16(static_cast<int16_t>(kWeightOne - weight));
-    const __m512i bottomWeight = _mm512_set1_epi16(static_cast<int16_t>(weight));
-    for (int x = 0; x < count; x += 8) {
-        const __mmask8 mask = count - x >= 8 ? 0xFF : static_cast<__mmask8>((1u << (count - x)) - 1);
-        const __m512i t = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi32(mask, top + x));
-        const __m512i b = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi32(mask, bottom + x));
-        _mm512_storeu_si512(into + x, _mm512_add_epi16(_mm512_mullo_epi16(t, topWeight),
-                                                       _mm512_mullo_epi16(b, bottomWeight)));
+    const __m512i weights = _mm512_set1_epi16(static_cast<int16_t>((weight << 8) | (kWeightOne - weight)));
+    // Each half of the sixteen pixels in the low 8 bytes of the four 16-byte quarters, in order.
+    const __m512i halves = _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int x = 0; x < count; x += 16) {
+        const __mmask16 mask = count - x >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (count - x)) - 1);
+        const __m512i t = _mm512_permutexvar_epi64(halves, _mm512_maskz_loadu_epi32(mask, top + x));
+        if (weight == 0) {
+            _mm512_storeu_si512(into + x,
+                                _mm512_slli_epi16(_mm512_unpacklo_epi8(t, _mm512_setzero_si512()), 7));
+            _mm512_storeu_si512(into + x + 8,
+                                _mm512_slli_epi16(_mm512_unpackhi_epi8(t, _mm512_setzero_si512()), 7));
+            continue;
+        }
+        const __m512i b = _mm512_permutexvar_epi64(halves, _mm512_maskz_loadu_epi32(mask, bottom + x));
+        _mm512_storeu_si512(into + x, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(t, b), weights));
+        _mm512_storeu_si512(into + x + 8, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(t, b), weights));
     }
 }
 
@@ -293,34 +308,54 @@ struct alignas(64) EnlargedStretch {
 };
 
 #if defined(KE_WIDE_VECTORS)
-// GCC's own AVX-512 header starts some results from a register it leaves undefined on purpose,
-// which its uninitialised-use warning mistakes for a fault once inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 namespace {
+
+// The picks of kPicks, held in registers through a row.
+struct PickRegisters {
+    __m512i lanes0, lanes1, lanes2, lanes3;
+    __m512i weights0, weights1, weights2, weights3;
+    __m512i channels;
+};
+
+KE_WIDEST inline __attribute__((always_inline)) PickRegisters loadPicks() {
+    return {_mm512_load_si512(kPicks.lanes[0]),   _mm512_load_si512(kPicks.lanes[1]),
+            _mm512_load_si512(kPicks.lanes[2]),   _mm512_load_si512(kPicks.lanes[3]),
+            _mm512_load_si512(kPicks.weights[0]), _mm512_load_si512(kPicks.weights[1]),
+            _mm512_load_si512(kPicks.weights[2]), _mm512_load_si512(kPicks.weights[3]),
+            _mm512_load_si512(kPicks.channels)};
+}
+
+// Four of a stretch's pixels (those lanePick and weightPick take) between their column pairs, as
+// four 32-bit sums each.
+KE_WIDEST inline __attribute__((always_inline)) __m512i fourSums(__m512i columns, __m512i nextColumns,
+                                                                 __m512i offsets, __m512i weights,
+                                                                 __m512i lanePick, __m512i weightPick,
+                                                                 __m512i channels) {
+    const __m512i at = _mm512_add_epi16(_mm512_permutexvar_epi16(lanePick, offsets), channels);
+    const __m512i pair = _mm512_permutex2var_epi16(columns, at, nextColumns);
+    const __m512i weight = _mm512_permutexvar_epi32(weightPick, weights);
+    return _mm512_srli_epi32(_mm512_madd_epi16(pair, weight), 14);
+}
 
 // Sixteen pixels between their column pairs, as 16-bit lanes: pixels 4l and 4l + 1 in quarter l
 // of low, 4l + 2 and 4l + 3 in quarter l of high.
-KE_WIDEST void sixteenBetween(__m512i columns, __m512i nextColumns, const EnlargedStretch& stretch,
-                              __m512i& low, __m512i& high) {
+KE_WIDEST inline __attribute__((always_inline)) void sixteenBetween(__m512i columns, __m512i nextColumns,
+                                                                    const EnlargedStretch& stretch,
+                                                                    const PickRegisters& picks, __m512i& low,
+                                                                    __m512i& high) {
     const __m512i offsets =
         _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.offsets)));
     const __m512i weights = _mm512_load_si512(stretch.weights);
-    const __m512i channels = _mm512_load_si512(kPicks.channels);
-    __m512i sums[4];
-    for (int q = 0; q < 4; ++q) {
-        const __m512i at =
-            _mm512_add_epi16(_mm512_permutexvar_epi16(_mm512_load_si512(kPicks.lanes[q]), offsets), channels);
-        const __m512i pair = _mm512_permutex2var_epi16(columns, at, nextColumns);
-        const __m512i weight = _mm512_permutexvar_epi32(_mm512_load_si512(kPicks.weights[q]), weights);
-        sums[q] = _mm512_srli_epi32(_mm512_madd_epi16(pair, weight), 14);
-    }
-    low = _mm512_packs_epi32(sums[0], sums[1]);
-    high = _mm512_packs_epi32(sums[2], sums[3]);
+    low = _mm512_packs_epi32(
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes0, picks.weights0, picks.channels),
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes1, picks.weights1, picks.channels));
+    high = _mm512_packs_epi32(
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes2, picks.weights2, picks.channels),
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes3, picks.weights3, picks.channels));
 }
 
 // laidOver's arithmetic on 16-bit lanes, eight pixels at a time.
-KE_WIDEST __m512i laidOverWidest(__m512i source, __m512i frame) {
+KE_WIDEST inline __attribute__((always_inline)) __m512i laidOverWidest(__m512i source, __m512i frame) {
     const __m512i full = _mm512_set1_epi16(0xFF);
     const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(source, 0xFF), 0xFF);
     const __m512i share = _mm512_or_si512(alpha, _mm512_set1_epi64(static_cast<int64_t>(0xFFull << 48)));
@@ -339,6 +374,7 @@ KE_WIDEST void drawRowWidest(const uint64_t* lanes, const EnlargedStretch* stret
                              bool blend, uint32_t* line) {
     constexpr uint64_t kAlphaLanes = 0x8888888888888888ull;
     constexpr uint64_t kSolid = static_cast<uint64_t>(0xFF * kWeightOne) << 48;
+    const PickRegisters picks = loadPicks();
     for (size_t k = 0; k < count; ++k, line += 16) {
         const EnlargedStretch& stretch = stretches[k];
         const __mmask16 shown =
@@ -370,7 +406,7 @@ KE_WIDEST void drawRowWidest(const uint64_t* lanes, const EnlargedStretch* stret
             }
         }
         __m512i low, high;
-        sixteenBetween(columns, nextColumns, stretch, low, high);
+        sixteenBetween(columns, nextColumns, stretch, picks, low, high);
         if (blend) {
             const __m512i frame = _mm512_maskz_loadu_epi32(shown, line);
             low = laidOverWidest(low, _mm512_unpacklo_epi8(frame, _mm512_setzero_si512()));
@@ -530,7 +566,7 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     // Source columns from the first one sampled to the second of the last pair.
     const int firstColumn = columns_.front().first;
     const int columnCount = columns_.back().first + 2 - firstColumn;
-    // The widest unit reads sixteen columns from a stretch's first and writes eight at a time.
+    // The widest unit reads and writes sixteen columns at a time.
     lanes_.resize(static_cast<size_t>(columnCount) + 24);
     PixelRows out = frame;
     weights_.resize(columns_.size());
