@@ -8,6 +8,11 @@
 # Every benchmark repetition runs for at least KE_BENCH_MIN_TIME seconds (default 0.2), after a
 # warm-up of KE_BENCH_WARMUP seconds (default 0.1) that is not counted: a benchmark that starts in
 # a slow moment of the machine (its first, a core waking up) measures the code, not that moment.
+# The last lines say how busy the machine's other cores were while each program ran. On the
+# development machine (a virtual one, shared) the same code on one pinned core ran up to twice as
+# slow in some spells of seconds to minutes as in others, in one process as from one process to
+# the next, with address randomisation on or off: a row that moved from one run to the next may
+# have moved with the machine, not with the code.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -34,12 +39,14 @@ for program in "${programs[@]}"; do
   [[ -x "$program" ]] || continue
   name=$(basename "$program")
   echo "bench: $name, $runs runs" >&2
+  cat /proc/stat >"$out/$name.stat-before" 2>/dev/null || true
   if ! "${pin[@]}" "$program" --benchmark_repetitions="$runs" --benchmark_min_time="$min_time" \
        --benchmark_min_warmup_time="$warmup" \
        --benchmark_format=json --benchmark_out="$out/$name.json" --benchmark_out_format=json \
        >/dev/null 2>"$out/$name.log"; then
     echo "bench: $name failed, see its figures as missing" >&2
   fi
+  cat /proc/stat >"$out/$name.stat-after" 2>/dev/null || true
 done
 # The peak memory and the wall-clock time of the whole headless tour with its screenshots, as a
 # player starts it (the process from its start to its exit), a run each.
@@ -50,10 +57,10 @@ for ((i = 0; i < runs; ++i)); do
     --headless --autoplay --no-jvm --shots "$shots" >/dev/null 2>&1 || true
 done
 
-python3 - "$out" bench/budgets.txt <<'PY'
+python3 - "$out" bench/budgets.txt "$cpus" <<'PY'
 import glob, json, os, statistics, sys
 
-out, budgets_file = sys.argv[1], sys.argv[2]
+out, budgets_file, cpus = sys.argv[1], sys.argv[2], sys.argv[3]
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0, "x": 1.0, "MB": 1.0, "B": 1.0}
 shown = {"us": "µs"}
 
@@ -142,4 +149,43 @@ if others:
     for program, benchmark in others:
         found = sorted(seconds(e, "cpu_time") for e in runs[(program, benchmark)])
         print(f"  {program} {benchmark}: {statistics.median(found) * 1e6:.2f} µs")
+
+def pinned_cores(text):
+    # A taskset list: "0,1", "12-13", "0,4-6".
+    cores = set()
+    for part in filter(None, text.split(",")):
+        low, _, high = part.partition("-")
+        cores.update(range(int(low), int(high or low) + 1))
+    return cores
+
+def core_times(path):
+    # Per core: (all jiffies, idle and waiting jiffies) from /proc/stat.
+    found = {}
+    try:
+        for line in open(path):
+            name, *fields = line.split()
+            if name.startswith("cpu") and name[3:].isdigit():
+                ticks = [int(f) for f in fields]
+                found[int(name[3:])] = (sum(ticks), ticks[3] + ticks[4])
+    except (OSError, ValueError, IndexError):
+        return {}
+    return found
+
+pinned = pinned_cores(cpus) if cpus else set()
+busy = []
+for path in sorted(glob.glob(os.path.join(out, "*.stat-before"))):
+    program = os.path.basename(path)[: -len(".stat-before")]
+    before, after = core_times(path), core_times(os.path.join(out, program + ".stat-after"))
+    others = [c for c in before if c in after and c not in pinned]
+    load = 0.0
+    for c in others:
+        total = after[c][0] - before[c][0]
+        if total > 0:
+            load += 1 - (after[c][1] - before[c][1]) / total
+    if others:
+        busy.append(f"  {program}: {load:.1f} of {len(others)}")
+if busy:
+    print()
+    print("How many of the other cores were busy, on average, while each program ran:")
+    print("\n".join(busy))
 PY
