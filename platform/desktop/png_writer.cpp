@@ -1,6 +1,7 @@
 #include "platform/desktop/png_writer.h"
 
 #include "platform/desktop/contact_sheet.h"
+#include "platform/desktop/run_deflate.h"
 
 #include <libdeflate.h>
 
@@ -16,9 +17,8 @@ namespace desktop {
 namespace {
 
 constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-// Deflate's quickest setting: five to ten times faster than the usual default on these frames,
-// for files about a tenth larger.
-constexpr int kDeflateLevel = 1;
+// A zlib stream's first two bytes: deflate with a 32 KB window, packed for speed.
+constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
 constexpr size_t kMostWaiting = 1;
 
 void putWord(std::vector<uint8_t>* out, uint32_t value) {
@@ -35,10 +35,6 @@ void putChunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* d
     out->insert(out->end(), data, data + size);
     putWord(out, static_cast<uint32_t>(libdeflate_crc32(0, out->data() + typeAt, size + 4)));
 }
-
-struct CompressorFree {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
 
 }  // namespace
 
@@ -88,20 +84,12 @@ std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int 
 namespace {
 
 std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int height) {
+    // Kept from one picture to the next: the packed rows of the largest picture so far.
     thread_local std::vector<uint8_t> packed;
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-        libdeflate_alloc_compressor(kDeflateLevel));
-    // Frames pack to a fraction of their size: room for half of it is tried first, and the
-    // worst case is only made room for when that is not enough, so a large picture such as the
-    // contact sheet does not hold a second copy of its size for nothing.
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rowsSize);
-    packed.resize(std::max(packed.size(), std::min(bound, rowsSize / 2 + 4096)));
-    size_t packedSize =
-        libdeflate_zlib_compress(compressor.get(), rows, rowsSize, packed.data(), packed.size());
-    if (packedSize == 0) {
-        packed.resize(bound);
-        packedSize = libdeflate_zlib_compress(compressor.get(), rows, rowsSize, packed.data(), packed.size());
-    }
+    packed.assign(kZlibHeader, kZlibHeader + sizeof kZlibHeader);
+    runDeflate(rows, rowsSize, 3, static_cast<size_t>(width) * 3 + 1, &packed);
+    putWord(&packed, libdeflate_adler32(1, rows, rowsSize));
+    const size_t packedSize = packed.size();
 
     std::vector<uint8_t> file(kSignature, kSignature + sizeof kSignature);
     file.reserve(packedSize + 64);

@@ -1,8 +1,8 @@
 #pragma once
 // Lossless PNG files of the frames the headless runner draws, written fast enough that a tour
-// with a screenshot of every screen still runs at a thousand times real time: a plain deflate at
-// its quickest setting (the pictures are flat placeholder art and pack well anyway), and the
-// packing and writing on a thread of its own while the game plays on.
+// with a screenshot of every screen still runs at a thousand times real time: a deflate that only
+// looks for runs of one colour and rows repeating the row above (run_deflate.h), and the packing
+// and writing on a thread of its own while the game plays on.
 #include <SDL.h>
 
 #include <condition_variable>

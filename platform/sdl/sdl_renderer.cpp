@@ -8,9 +8,6 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -114,92 +111,6 @@ bool convertInto(SDL_Surface* source, Uint32 into, void* pixels, int pitch) {
     return blitted;
 }
 
-// A colour to blend over pixels, ready for the loop: red and blue share one multiplication and
-// green takes another; each channel's product stays below 2^16, so the lanes never carry into
-// each other.
-struct Tint {
-    uint32_t keep;     // how much of the pixel stays, 0..256
-    uint32_t redBlue;  // the colour's red and blue, times its alpha
-    uint32_t green;
-};
-
-Tint tintOf(const ke::Color4B& color) {
-    const uint32_t alpha = color.a + (color.a >> 7);  // 0..256
-    return {256 - alpha, ((static_cast<uint32_t>(color.r) << 16) | color.b) * alpha,
-            (static_cast<uint32_t>(color.g) << 8) * alpha};
-}
-
-// The same blend for one pixel.
-uint32_t blendPixel(uint32_t pixel, const Tint& tint) {
-    const uint32_t rb = (((pixel & 0x00FF00FFu) * tint.keep + tint.redBlue) >> 8) & 0x00FF00FFu;
-    const uint32_t g = (((pixel & 0x0000FF00u) * tint.keep + tint.green) >> 8) & 0x0000FF00u;
-    return (pixel & 0xFF000000u) | rb | g;
-}
-
-// One row of pixels. Four pixels at a time, each byte widened to a 16-bit lane: a channel's
-// product stays below 2^16, so the lanes give the very bytes of blendPixel with the vector
-// unit's 16-bit multiplications (a machine's plain vector unit has no 32-bit one). The fourth
-// byte is kept, multiplied by 256 and shifted back.
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same lanes eight pixels at a time, on the wider vector unit of the machines that have one.
-// Returns how many pixels it blended.
-__attribute__((target("avx2"))) int blendRowWide(uint32_t* row, int width, const Tint& tint) {
-    const auto k = static_cast<int16_t>(tint.keep);
-    const auto b = static_cast<int16_t>(tint.redBlue & 0xFFFFu);
-    const auto g = static_cast<int16_t>(tint.green >> 8);
-    const auto r = static_cast<int16_t>(tint.redBlue >> 16);
-    const __m256i keep = _mm256_setr_epi16(k, k, k, 256, k, k, k, 256, k, k, k, 256, k, k, k, 256);
-    const __m256i add = _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        auto* at = reinterpret_cast<__m256i*>(row + x);
-        const __m256i pixels = _mm256_loadu_si256(at);
-        const __m256i low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(pixels));
-        const __m256i high = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(pixels, 1));
-        const __m256i lowOut = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(low, keep), add), 8);
-        const __m256i highOut = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(high, keep), add), 8);
-        _mm256_storeu_si256(at, _mm256_permute4x64_epi64(_mm256_packus_epi16(lowOut, highOut), 0xD8));
-    }
-    return x;
-}
-
-bool hasWideVectors() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
-#endif
-
-void blendRow(uint32_t* row, int width, Tint tint) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (hasWideVectors()) {
-        const int done = blendRowWide(row, width, tint);
-        row += done;
-        width -= done;
-    }
-#endif
-    using Bytes = uint8_t __attribute__((vector_size(8)));
-    using Lanes = uint16_t __attribute__((vector_size(16)));
-    const auto k = static_cast<uint16_t>(tint.keep);
-    const Lanes keep{k, k, k, 256, k, k, k, 256};
-    const auto b = static_cast<uint16_t>(tint.redBlue & 0xFFFFu);
-    const auto g = static_cast<uint16_t>(tint.green >> 8);
-    const auto r = static_cast<uint16_t>(tint.redBlue >> 16);
-    const Lanes add{b, g, r, 0, b, g, r, 0};
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        Bytes half[2];
-        std::memcpy(half, row + x, sizeof half);
-        for (Bytes& pixels : half) {
-            const Lanes wide = __builtin_convertvector(pixels, Lanes);
-            pixels = __builtin_convertvector((wide * keep + add) >> 8, Bytes);
-        }
-        std::memcpy(row + x, half, sizeof half);
-    }
-    for (; x < width; ++x) {
-        row[x] = blendPixel(row[x], tint);
-    }
-}
-
 // Pictures' pixels freed in the middle of the heap would otherwise stay with the program until
 // something of the same size comes along (the contact sheet at the end of the tour is larger
 // than any of them); they are handed back to the system at once.
@@ -264,11 +175,53 @@ void SdlRenderer::beginFrame(const ke::Size& designSize) {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    constexpr SDL_Color kBlack{0, 0, 0, 255};
+    if (holding()) {
+        held_.holdClear(kBlack);
+    } else {
+        clearTo(kBlack);
+    }
+}
+
+void SdlRenderer::clearTo(const SDL_Color& colour) {
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderClear(renderer_);
 }
 
+void SdlRenderer::drawHeld() {
+    if (const std::optional<SDL_Color> colour = held_.takeClear()) {
+        clearTo(*colour);
+    }
+    if (!held_.holdsDims()) {
+        return;
+    }
+    // What SDL has queued lies below the dims: it must be on the surface first.
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        held_.dropAll();
+        return;
+    }
+    held_.layDims({static_cast<uint32_t*>(target_->pixels), target_->pitch, target_->w, target_->h});
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
+}
+
+bool SdlRenderer::coversFrame(const SDL_Rect& rect) const {
+    // Whole pixels, and only where no clip narrows the frame.
+    const SDL_Rect frame{0, 0, target_->w, target_->h};
+    SDL_Rect covered{};
+    if (!clips_.empty() &&
+        !(SDL_IntersectRect(&frame, &clips_.back(), &covered) && SDL_RectEquals(&covered, &frame))) {
+        return false;
+    }
+    return SDL_IntersectRect(&frame, &rect, &covered) && SDL_RectEquals(&covered, &frame);
+}
+
 void SdlRenderer::endFrame() {
+    if (holding()) {
+        drawHeld();
+    }
     // A new scene has drawn its first frame: what it did not draw belonged to the scenes before
     // (a game's backgrounds and sheets add up to more than the whole run may hold at once), and
     // is kept only within the allowance.
@@ -532,6 +485,7 @@ void SdlRenderer::drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool ro
     if (straight) {
         copyVisiblePart(texture, src, rect);
     } else {
+        drawHeldIfHolding();
         SDL_RenderCopyExF(renderer_, texture, &src, &rect, degrees, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     }
@@ -576,6 +530,7 @@ void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, con
 
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
     if (!copyEnlarged(texture, src, rect)) {
+        drawHeldIfHolding();
         SDL_RenderCopyF(renderer_, texture, &src, &rect);
     }
 }
@@ -600,6 +555,13 @@ bool SdlRenderer::copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const 
         access != SDL_TEXTUREACCESS_STREAMING) {
         return false;
     }
+    // An opaque copy over the whole frame paints every pixel that the held clear or dims would
+    // have touched (SDL takes whole pixels of the rectangle, cut towards zero).
+    const bool covers = plain && coversFrame({static_cast<int>(rect.x), static_cast<int>(rect.y),
+                                              static_cast<int>(rect.w), static_cast<int>(rect.h)});
+    if (!covers) {
+        drawHeldIfHolding();
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
@@ -617,6 +579,9 @@ bool SdlRenderer::copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const 
     const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, width, height};
     const PixelRows frame{static_cast<uint32_t*>(target_->pixels), target_->pitch, target_->w, target_->h};
     const bool drawn = enlarged_.draw(picture, src, rect, frame, clip, blend);
+    if (drawn && covers) {
+        held_.dropAll();
+    }
     if (SDL_MUSTLOCK(target_)) {
         SDL_UnlockSurface(target_);
     }
@@ -649,10 +614,21 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
             return;
         }
         const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+        // An opaque fill of the whole frame is a clear to its colour (SDL fills whole pixels of
+        // the rectangle, cut towards zero): it covers whatever is held, and is held itself.
+        if (holding() && color.a == 255 &&
+            coversFrame({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(rect.w),
+                         static_cast<int>(rect.h)})) {
+            held_.dropAll();
+            held_.holdClear({color.r, color.g, color.b, color.a});
+            return;
+        }
+        drawHeldIfHolding();
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(renderer_, &rect);
         return;
     }
+    drawHeldIfHolding();
     if (target_) {
         blendQuad(corners, color);
         return;
@@ -669,6 +645,7 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
 }
 
 void SdlRenderer::setTargetSurface(SDL_Surface* surface) {
+    drawHeldIfHolding();
     // The blend loops know 32-bit pixels with the colour in the low three bytes.
     const bool known = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                                    surface->format->format == SDL_PIXELFORMAT_ARGB8888);
@@ -694,14 +671,26 @@ void SdlRenderer::blendRect(const SDL_Rect& rect, const ke::Color4B& color) {
     if (!targetArea(&allowed) || !SDL_IntersectRect(&allowed, &rect, &area)) {
         return;
     }
+    const Tint tint = tintOf(color);
+    if (holding()) {
+        // Held with the dims before it; a clear still held goes first.
+        if (const std::optional<SDL_Color> colour = held_.takeClear()) {
+            clearTo(*colour);
+        }
+        if (held_.holdDim(area, tint)) {
+            return;
+        }
+        drawHeld();
+        held_.holdDim(area, tint);
+        return;
+    }
     // What SDL has queued lies below this rectangle: it must be on the surface first.
     SDL_RenderFlush(renderer_);
     if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
         return;
     }
-    const Tint tint = tintOf(color);
     for (int y = area.y; y < area.y + area.h; ++y) {
-        blendRow(targetRow(y) + area.x, area.w, tint);
+        blendRow(targetRow(y) + area.x, area.w, &tint, 1);
     }
     if (SDL_MUSTLOCK(target_)) {
         SDL_UnlockSurface(target_);
@@ -750,7 +739,7 @@ void SdlRenderer::blendQuad(const SDL_FPoint (&corners)[4], const ke::Color4B& c
         const int first = std::max(area.x, static_cast<int>(std::ceil(left - 0.5f)));
         const int last = std::min(area.x + area.w, static_cast<int>(std::ceil(right - 0.5f))) - 1;
         if (last >= first) {
-            blendRow(targetRow(y) + first, last - first + 1, tint);
+            blendRow(targetRow(y) + first, last - first + 1, &tint, 1);
         }
     }
     if (SDL_MUSTLOCK(target_)) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/renderer.h"
+#include "platform/sdl/drawing_list.h"
 #include "platform/sdl/enlarged_copy.h"
 
 namespace sdl {
@@ -51,6 +52,11 @@ class SdlRenderer : public ke::Renderer {
     // through SDL.
     // Only 32-bit surfaces with the colour in the low three bytes are taken.
     void setTargetSurface(SDL_Surface* surface);
+    // Whether a frame drawn into the target surface holds back its clear and its dims until
+    // something else draws (on unless set): a clear or a dim that an opaque picture over the whole
+    // frame then covers is never drawn, and dims that follow each other are laid in one pass. The
+    // pixels are the same either way.
+    void setDrawingList(bool on) { listOn_ = on; }
 
     // The most bytes the decoded pictures may hold together (kDefaultPictureBytes unless set). The
     // pictures the running scene draws are always held, even beyond it; those of earlier scenes
@@ -112,6 +118,19 @@ class SdlRenderer : public ke::Renderer {
     SDL_FPoint toPixels(const ke::Vec2& design) const;
     void applyClip();
 
+    // Whether this frame's clear and dims are held back.
+    bool holding() const { return target_ && listOn_; }
+    // Draws the held clear and dims.
+    void drawHeld();
+    void drawHeldIfHolding() {
+        if (holding()) {
+            drawHeld();
+        }
+    }
+    void clearTo(const SDL_Color& colour);
+    // Whether rect of target_'s pixels covers the whole frame, no clip narrowing it.
+    bool coversFrame(const SDL_Rect& rect) const;
+
     // Copies the part of src that lands inside the frame and the current clip, unturned.
     void copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
     // Copies src of texture onto rect as SDL would, through our own enlarging copy when it can.
@@ -131,6 +150,8 @@ class SdlRenderer : public ke::Renderer {
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
     EnlargedCopy enlarged_;
+    DrawingList held_;
+    bool listOn_ = true;
     float scale_ = 1.0f;
     float frameHeight_ = 0;
     uint64_t frame_ = 0;

@@ -14,6 +14,7 @@
 
 #include "engine/core/director.h"
 #include "engine/testing/harness.h"
+#include "platform/desktop/big_blocks.h"
 #include "platform/desktop/player.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/screenshot.h"
@@ -100,6 +101,7 @@ BENCHMARK(BM_HeadlessTourWithoutShots)->Unit(benchmark::kMillisecond);
 // thread of their own while the game plays on, and the tour is done once the last is written.
 void BM_HeadlessTourWithShots(benchmark::State& state) {
     static const bool started = [] {
+        desktop::useBigBlocksForSdl();  // SDL's memory as the program has it
         SDL_Init(0);
         TTF_Init();
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);

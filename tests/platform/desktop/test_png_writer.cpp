@@ -2,11 +2,15 @@
 // the pictures written on their own thread arrive complete, with a fault for each that cannot.
 #include "platform/desktop/png_writer.h"
 
+#include "platform/desktop/run_deflate.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +147,57 @@ TEST_F(PngWriterTest, ShotsWrittenOnTheirOwnThreadArriveWholeAndFaultsAreNamed) 
         EXPECT_EQ(readBack((dir.path() / (std::to_string(i) + ".png")).string(), &width, &height),
                   pixelsOf(frames[i].get()))
             << "shot " << i;
+    }
+}
+
+// The screens' deflate: whatever the bytes, any deflate reader gets them back exactly; repeats
+// pack small, and bytes without repeats grow by at most an eighth.
+TEST(RunDeflate, EveryByteComesBackWhateverItsRepeats) {
+    using Bytes = std::vector<uint8_t>;
+    uint32_t state = 7;
+    const auto noise = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(state >> 24);
+    };
+    const struct Case {
+        const char* what;
+        size_t size, pixel, row;
+        std::function<uint8_t(size_t, const Bytes&)> byte;
+        size_t most;  // the packed size at most
+    } cases[] = {
+        {"nothing", 0, 3, 7, [](size_t, const Bytes&) { return uint8_t{0}; }, 2},
+        {"shorter than a repeat", 2, 3, 7, [](size_t, const Bytes&) { return uint8_t{9}; }, 4},
+        {"one colour, runs past the longest repeat", 10000, 3, 3001,
+         [](size_t, const Bytes&) { return uint8_t{200}; }, 10000 / 50},
+        {"every byte value, no repeats", 4096, 3, 301, [&](size_t, const Bytes&) { return noise(); },
+         4096 + 4096 / 8 + 2},
+        {"rows repeating a noisy first row", 50 * 301, 3, 301,
+         [&](size_t i, const Bytes& d) { return i < 301 ? noise() : d[i - 301]; }, 301 + 301 / 8 + 200},
+        {"pixels of four bytes in short runs", 9000, 4, 400,
+         [](size_t i, const Bytes&) { return static_cast<uint8_t>(i / 20 % 4 + i % 4); }, 9000 / 2},
+        {"a row too long to look back to", 3 * 40000, 3, 40000,
+         [&](size_t i, const Bytes& d) { return i < 40000 ? noise() : d[i - 40000]; }, 3 * 45000 + 2},
+        {"a repeat ending on the last byte", 1000, 3, 100,
+         [](size_t i, const Bytes&) { return static_cast<uint8_t>(i < 500 ? i : 1); }, 1000},
+    };
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> reader(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    for (const Case& c : cases) {
+        Bytes data;
+        for (size_t i = 0; i < c.size; ++i) {
+            data.push_back(c.byte(i, data));
+        }
+        Bytes packed;
+        runDeflate(data.data(), data.size(), c.pixel, c.row, &packed);
+        Bytes back(c.size + 1);
+        size_t got = 0;
+        ASSERT_EQ(libdeflate_deflate_decompress(reader.get(), packed.data(), packed.size(), back.data(),
+                                                back.size(), &got),
+                  LIBDEFLATE_SUCCESS)
+            << c.what;
+        back.resize(got);
+        EXPECT_EQ(back, data) << c.what;
+        EXPECT_LE(packed.size(), c.most) << c.what;
     }
 }
 

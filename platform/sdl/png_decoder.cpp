@@ -1,0 +1,376 @@
+#include "platform/sdl/png_decoder.h"
+
+#include <libdeflate.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace sdl {
+namespace {
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The picture library's own limit on either side, refused at the header without a picture made.
+constexpr uint32_t kMostPixelsASide = 1000000;
+// No deflate stream gives more than 1032 bytes for each byte it takes (a 258-byte copy in two bits).
+constexpr uint64_t kMostInflation = 1032;
+
+enum : int { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
+
+uint32_t bigEndian(const unsigned char* at) {
+    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | uint32_t{at[3]};
+}
+
+PngDecoded notMine() {
+    return {PngVerdict::kNotMine, nullptr, {}};
+}
+
+PngDecoded damaged(std::string fault) {
+    return {PngVerdict::kDamaged, nullptr, std::move(fault)};
+}
+
+// The bytes a pixel takes in the file, for the colour types read here (all 8 bits a sample).
+int samplesOf(int colourType) {
+    switch (colourType) {
+        case kGrey:
+        case kPalette:
+            return 1;
+        case kGreyAlpha:
+            return 2;
+        case kRgb:
+            return 3;
+        case kRgba:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// The nearest of left, up and up-left to left + up - up-left; ties go in that order.
+unsigned char paethOf(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) {
+        return static_cast<unsigned char>(a);
+    }
+    return static_cast<unsigned char>(pb <= pc ? b : c);
+}
+
+#ifdef __SSE2__
+// Paeth for four-byte pixels, one pixel a step on 16-bit lanes: a row depends on its left
+// neighbour, so the four samples of a pixel are what can go side by side.
+void paethRgba(unsigned char* out, const unsigned char* in, const unsigned char* up, size_t bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;
+    __m128i c = zero;
+    for (size_t i = 0; i < bytes; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, up + i, 4);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero);
+        const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i ac = _mm_sub_epi16(a, c);
+        const __m128i sum = _mm_add_epi16(bc, ac);
+        const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+        const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+        const __m128i pc = _mm_max_epi16(sum, _mm_sub_epi16(zero, sum));
+        const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i takeA = _mm_cmpeq_epi16(pa, least);
+        const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, least));
+        const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
+        const __m128i nearest = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)),
+                                             _mm_and_si128(takeC, c));
+        std::memcpy(&word, in + i, 4);
+        const __m128i pixel =
+            _mm_add_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_packus_epi16(nearest, zero));
+        word = static_cast<uint32_t>(_mm_cvtsi128_si32(pixel));
+        std::memcpy(out + i, &word, 4);
+        a = _mm_unpacklo_epi8(pixel, zero);
+        c = b;
+    }
+}
+#endif
+
+// Undoes one row's filter into out; up is the row above as it came out (zeros above the first).
+// out may lie one byte before in.
+// False for a filter type PNG does not have.
+bool unfilterRow(int filter, unsigned char* out, const unsigned char* in, const unsigned char* up,
+                 size_t bytes, size_t pixel) {
+    switch (filter) {
+        case 0:
+            std::memmove(out, in, bytes);
+            return true;
+        case 1:
+            std::memmove(out, in, pixel);
+            for (size_t i = pixel; i < bytes; ++i) {
+                out[i] = static_cast<unsigned char>(in[i] + out[i - pixel]);
+            }
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i) {
+                out[i] = static_cast<unsigned char>(in[i] + up[i]);
+            }
+            return true;
+        case 3:
+            for (size_t i = 0; i < pixel; ++i) {
+                out[i] = static_cast<unsigned char>(in[i] + (up[i] >> 1));
+            }
+            for (size_t i = pixel; i < bytes; ++i) {
+                out[i] = static_cast<unsigned char>(in[i] + ((out[i - pixel] + up[i]) >> 1));
+            }
+            return true;
+        case 4:
+#ifdef __SSE2__
+            if (pixel == 4) {
+                paethRgba(out, in, up, bytes);
+                return true;
+            }
+#endif
+            for (size_t i = 0; i < pixel; ++i) {
+                out[i] = static_cast<unsigned char>(in[i] + up[i]);
+            }
+            for (size_t i = pixel; i < bytes; ++i) {
+                out[i] = static_cast<unsigned char>(in[i] + paethOf(out[i - pixel], up[i], up[i - pixel]));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Header {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int colourType = 0;
+    const unsigned char* palette = nullptr;  // PLTE's entries, three bytes each
+    int colours = 0;
+    std::vector<std::string_view> data;  // the IDAT chunks' contents, in order
+};
+
+// The surface the picture library makes for these samples: the same call with the same masks.
+SDL_Surface* makeSurface(const Header& header) {
+    const int channels = header.colourType == kGreyAlpha ? 4 : samplesOf(header.colourType);
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (channels >= 3) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        r = 0x000000FF;
+        g = 0x0000FF00;
+        b = 0x00FF0000;
+        a = channels == 4 ? 0xFF000000 : 0;
+#else
+        const int s = channels == 4 ? 0 : 8;
+        r = 0xFF000000 >> s;
+        g = 0x00FF0000 >> s;
+        b = 0x0000FF00 >> s;
+        a = 0x000000FF >> s;
+#endif
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(header.width),
+                                                static_cast<int>(header.height), 8 * channels, r, g, b, a);
+    if (surface && surface->format->palette) {
+        // Written straight into the palette, as the picture library does: the entries past the
+        // file's colours stay as the surface was made.
+        SDL_Palette* palette = surface->format->palette;
+        if (header.colourType == kGrey) {
+            palette->ncolors = 256;
+            for (int i = 0; i < 256; ++i) {
+                palette->colors[i].r = palette->colors[i].g = palette->colors[i].b = static_cast<Uint8>(i);
+            }
+        } else {
+            palette->ncolors = header.colours;
+            for (int i = 0; i < header.colours; ++i) {
+                palette->colors[i].r = header.palette[3 * i];
+                palette->colors[i].g = header.palette[3 * i + 1];
+                palette->colors[i].b = header.palette[3 * i + 2];
+            }
+        }
+    }
+    return surface;
+}
+
+// Reads the chunks up to the end of the image data: nothing when the picture can be read on.
+std::optional<PngDecoded> readChunks(std::string_view bytes, Header& header) {
+    const auto* file = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t at = sizeof kSignature;
+    bool first = true;
+    bool inData = false;
+    while (true) {
+        if (bytes.size() - at < 8) {
+            if (inData && at == bytes.size()) {
+                return std::nullopt;  // the picture library reads no further than the image data either
+            }
+            return damaged(inData ? "the file ends after the image data"
+                                  : "the file ends before the image data");
+        }
+        const uint32_t length = bigEndian(file + at);
+        const std::string_view type(bytes.data() + at + 4, 4);
+        if (inData && type != "IDAT") {
+            return std::nullopt;
+        }
+        if (length > 0x7FFFFFFFu) {
+            return damaged(std::string(type) + ": chunk length out of range");
+        }
+        if (bytes.size() - at - 8 < uint64_t{length} + 4) {
+            return damaged("the file ends inside its " + std::string(type) + " chunk");
+        }
+        const unsigned char* content = file + at + 8;
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical &&
+            libdeflate_crc32(0, file + at + 4, length + size_t{4}) != bigEndian(content + length)) {
+            return damaged(std::string(type) + ": CRC error");
+        }
+        at += size_t{length} + 12;
+        if (first != (type == "IHDR")) {
+            return damaged(first ? "the file does not start with IHDR" : "IHDR: out of place");
+        }
+        if (type == "IHDR") {
+            first = false;
+            if (length != 13) {
+                return damaged("IHDR: invalid length");
+            }
+            header.width = bigEndian(content);
+            header.height = bigEndian(content + 4);
+            const int depth = content[8];
+            header.colourType = content[9];
+            if (header.width == 0 || header.height == 0) {
+                return damaged("IHDR: the picture has no pixels");
+            }
+            if (header.width > kMostPixelsASide || header.height > kMostPixelsASide) {
+                return damaged("IHDR: the picture is wider or taller than 1000000 pixels");
+            }
+            if (content[10] != 0 || content[11] != 0 || content[12] > 1) {
+                return damaged("IHDR: unknown compression, filter or interlace method");
+            }
+            if (depth != 8 || samplesOf(header.colourType) == 0 || content[12] != 0) {
+                return notMine();
+            }
+            const uint64_t raw = (uint64_t{header.width} * samplesOf(header.colourType) + 1) * header.height;
+            if (raw > kMostInflation * (bytes.size() + 1)) {
+                return PngDecoded{PngVerdict::kRefused, nullptr,
+                                  "IHDR: " + std::to_string(header.width) + " x " +
+                                      std::to_string(header.height) + " pixels are more than a file of " +
+                                      std::to_string(bytes.size()) + " bytes can hold"};
+            }
+        } else if (type == "PLTE") {
+            if (header.palette || length % 3 != 0 || length == 0 || length > 768) {
+                if (header.colourType == kPalette) {
+                    return damaged("PLTE: invalid");
+                }
+                return notMine();
+            }
+            if (header.colourType == kGrey || header.colourType == kGreyAlpha) {
+                return notMine();
+            }
+            header.palette = content;
+            header.colours = static_cast<int>(length / 3);
+        } else if (type == "IDAT") {
+            if (header.colourType == kPalette && !header.palette) {
+                return damaged("PLTE: missing before the image data");
+            }
+            inData = true;
+            header.data.emplace_back(reinterpret_cast<const char*>(content), length);
+        } else if (type == "tRNS") {
+            return notMine();  // a transparent colour: the picture library's
+        } else if (critical) {
+            return damaged(std::string(type) + ": unknown critical chunk before the image data");
+        }
+    }
+}
+
+struct Inflater {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+}  // namespace
+
+PngDecoded decodePng(std::string_view bytes) {
+    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
+        return notMine();
+    }
+    Header header;
+    if (std::optional<PngDecoded> stop = readChunks(bytes, header)) {
+        return std::move(*stop);
+    }
+    // One stream over every IDAT chunk: a single chunk (the usual case) is read where it lies.
+    std::string joined;
+    std::string_view stream = header.data.front();
+    if (header.data.size() > 1) {
+        for (std::string_view part : header.data) {
+            joined.append(part);
+        }
+        stream = joined;
+    }
+    const size_t samples = static_cast<size_t>(samplesOf(header.colourType));
+    const size_t rowBytes = size_t{header.width} * samples;
+    const size_t raw = (rowBytes + 1) * header.height;
+    // A stream that says its window is small is read by the picture library with that window:
+    // it is left to it unless no copy in this picture could reach that far.
+    if (!stream.empty()) {
+        const int window = static_cast<unsigned char>(stream[0]) >> 4;
+        if (window < 7 && raw > (size_t{1} << (window + 8))) {
+            return notMine();
+        }
+    }
+    const std::unique_ptr<unsigned char[]> inflated(new (std::nothrow) unsigned char[raw]);
+    const std::unique_ptr<libdeflate_decompressor, Inflater> inflater(libdeflate_alloc_decompressor());
+    if (!inflated || !inflater) {
+        return damaged("out of memory");
+    }
+    size_t taken = 0;
+    size_t given = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        inflater.get(), stream.data(), stream.size(), inflated.get(), raw, &taken, &given);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+        return damaged("IDAT: too much image data");
+    }
+    if (result != LIBDEFLATE_SUCCESS) {
+        return damaged("IDAT: damaged compressed data");
+    }
+    if (given < raw) {
+        return damaged("IDAT: not enough image data");
+    }
+    if (taken < stream.size()) {
+        return damaged("IDAT: extra compressed data");
+    }
+    SDL_Surface* surface = makeSurface(header);
+    if (!surface) {
+        return damaged(SDL_GetError());
+    }
+    // Grey with alpha comes out as RGBA: its rows are unfiltered where they lie, then spread.
+    // Everything else is unfiltered straight into the surface.
+    const bool spread = header.colourType == kGreyAlpha;
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    const unsigned char* up = zeros.data();
+    auto* pixels = static_cast<unsigned char*>(surface->pixels);
+    for (size_t y = 0; y < header.height; ++y) {
+        // Spread rows are unfiltered one byte back, over their own filter byte.
+        unsigned char* row = inflated.get() + y * (rowBytes + 1);
+        const int filter = row[0];
+        unsigned char* out = spread ? row : pixels + y * static_cast<size_t>(surface->pitch);
+        if (!unfilterRow(filter, out, row + 1, up, rowBytes, samples)) {
+            SDL_FreeSurface(surface);
+            return damaged("IDAT: unknown filter type " + std::to_string(filter));
+        }
+        up = out;
+    }
+    if (spread) {
+        for (size_t y = 0; y < header.height; ++y) {
+            const unsigned char* in = inflated.get() + y * (rowBytes + 1);
+            unsigned char* out = pixels + y * static_cast<size_t>(surface->pitch);
+            for (size_t x = 0; x < header.width; ++x) {
+                out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = in[2 * x];
+                out[4 * x + 3] = in[2 * x + 1];
+            }
+        }
+    }
+    return {PngVerdict::kDecoded, surface, {}};
+}
+
+}  // namespace sdl

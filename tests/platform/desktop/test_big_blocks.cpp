@@ -1,0 +1,94 @@
+// SDL's memory for the headless tour: big blocks come zeroed when asked so and keep their bytes
+// when they move, small ones and blocks from before stay the C library's.
+#include "platform/desktop/big_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace desktop {
+namespace {
+
+bool allZero(const void* block, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    for (size_t i = 0; i < size; ++i) {
+        if (bytes[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(BigBlocks, ABigBlockIsItsOwnAndACallocOneIsZeroedAfterAnotherWasWrittenOver) {
+    const size_t held = bigBlocksHeld();
+    void* first = bigMalloc(kBigBlock);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(bigBlocksHeld(), held + 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % (size_t{2} << 20), 0u) << "on a huge-page boundary";
+    std::memset(first, 0xab, kBigBlock);
+    bigFree(first);
+    EXPECT_EQ(bigBlocksHeld(), held);
+    for (const size_t size : {kBigBlock, kBigBlock + 1, 3 * kBigBlock + 123}) {
+        void* zeroed = bigCalloc(1, size);
+        ASSERT_NE(zeroed, nullptr);
+        EXPECT_TRUE(allZero(zeroed, size)) << size;
+        bigFree(zeroed);
+    }
+    // Small blocks are the C library's, zeroed as calloc zeroes them.
+    void* small = bigCalloc(16, 64);
+    ASSERT_NE(small, nullptr);
+    EXPECT_TRUE(allZero(small, 16 * 64));
+    EXPECT_EQ(bigBlocksHeld(), held);
+    bigFree(small);
+    // A count times a size past what memory can address is refused, not wrapped round.
+    EXPECT_EQ(bigCalloc(std::numeric_limits<size_t>::max() / 2, 4), nullptr);
+    bigFree(nullptr);
+}
+
+TEST(BigBlocks, ReallocKeepsTheBytesBetweenSmallAndBigAndForeignBlocksAreFreedByTheirOwner) {
+    const size_t held = bigBlocksHeld();
+    const auto fill = [](void* block, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            static_cast<uint8_t*>(block)[i] = static_cast<uint8_t>(i * 7);
+        }
+    };
+    const auto same = [](const void* block, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            if (static_cast<const uint8_t*>(block)[i] != static_cast<uint8_t>(i * 7)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // A block of the C library's, as SDL may have taken before it was given these functions.
+    void* block = std::malloc(1000);
+    fill(block, 1000);
+    const struct {
+        size_t size;
+        size_t kept;
+    } steps[] = {
+        {kBigBlock + 10, 1000},  // from the C library's to a big one
+        {kBigBlock + 20, 1000},  // grown inside its mapping
+        {4 * kBigBlock, 1000},   // moved to a bigger mapping
+        {500, 500},              // back to a small one
+    };
+    for (const auto& step : steps) {
+        block = bigRealloc(block, step.size);
+        ASSERT_NE(block, nullptr) << step.size;
+        EXPECT_TRUE(same(block, step.kept)) << step.size;
+        fill(block, step.size);
+    }
+    EXPECT_EQ(bigBlocksHeld(), held);
+    bigFree(block);
+    bigFree(std::malloc(kBigBlock));  // a big block of the C library's goes back to it
+    EXPECT_EQ(bigBlocksHeld(), held);
+    void* fresh = bigRealloc(nullptr, kBigBlock);
+    EXPECT_EQ(bigBlocksHeld(), held + 1);
+    bigFree(fresh);
+}
+
+}  // namespace
+}  // namespace desktop
