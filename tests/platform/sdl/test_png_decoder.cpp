@@ -268,6 +268,8 @@ TEST_F(PngDecoderTest, DamageIsNamedAndThePictureLibraryAgrees) {
          "IDAT: unknown filter type 7"},
         {"no pixels", makePng({.width = 0, .height = 10, .rowsCompressed = 1}), PngVerdict::kDamaged,
          "IHDR: the picture has no pixels"},
+        {"a chunk named with a digit", makePng({.width = 4, .height = 4, .before = {chunk("tEX1", "x")}}),
+         PngVerdict::kDamaged, "a chunk's type is not four letters"},
         {"no palette", makePng({.width = 4, .height = 4, .colourType = 3}), PngVerdict::kDamaged,
          "PLTE: missing before the image data"},
         // A million pixels a side from a file of a hundred bytes: refused before any picture is made.
