@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #ifdef __SSE2__
@@ -213,8 +214,14 @@ struct Header {
 };
 
 // The surface the picture library makes for these samples: the same call with the same masks.
-SDL_Surface* makeSurface(const Header& header) {
-    const int channels = header.colourType == kGreyAlpha ? 4 : samplesOf(header.colourType);
+// The bytes of a pixel in the surface made for these samples.
+int surfaceBytesOf(int colourType) {
+    return colourType == kGreyAlpha ? 4 : samplesOf(colourType);
+}
+
+// Without pixels (the caller lends its own), or with SDL's own cleared ones.
+SDL_Surface* makeSurface(const Header& header, bool withoutPixels) {
+    const int channels = surfaceBytesOf(header.colourType);
     Uint32 r = 0, g = 0, b = 0, a = 0;
     if (channels >= 3) {
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
@@ -230,8 +237,9 @@ SDL_Surface* makeSurface(const Header& header) {
         a = 0x000000FF >> s;
 #endif
     }
-    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(header.width),
-                                                static_cast<int>(header.height), 8 * channels, r, g, b, a);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, withoutPixels ? 0 : static_cast<int>(header.width),
+                             withoutPixels ? 0 : static_cast<int>(header.height), 8 * channels, r, g, b, a);
     if (surface && surface->format->palette) {
         // Written straight into the palette, as the picture library does: the entries past the
         // file's colours stay as the surface was made.
@@ -361,6 +369,10 @@ std::optional<PngDecoded> readChunks(std::string_view bytes, Header& header) {
     }
 }
 
+struct SdlMemory {
+    void operator()(unsigned char* memory) const { SDL_SIMDFree(memory); }
+};
+
 struct Inflater {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -395,7 +407,15 @@ PngDecoded decodePng(std::string_view bytes) {
             return notMine();
         }
     }
-    const std::unique_ptr<unsigned char[]> inflated(new (std::nothrow) unsigned char[raw]);
+    // Rows that fit where their stream lay (every row a byte shorter than its filtered form, or as
+    // long) are unfiltered in place and the inflated memory becomes the picture's: a big picture
+    // is never held twice over. Grey with alpha comes out as RGBA: its rows are unfiltered where
+    // they lie, one byte back over their own filter byte, then spread into the surface.
+    const bool spread = header.colourType == kGreyAlpha;
+    const size_t pitch =
+        (size_t{header.width} * static_cast<size_t>(surfaceBytesOf(header.colourType)) + 3) & ~size_t{3};
+    const bool inPlace = !spread && pitch <= rowBytes + 1 && pitch * header.height <= size_t{INT32_MAX};
+    std::unique_ptr<unsigned char, SdlMemory> inflated(static_cast<unsigned char*>(SDL_SIMDAlloc(raw)));
     const std::unique_ptr<libdeflate_decompressor, Inflater> inflater(libdeflate_alloc_decompressor());
     if (!inflated || !inflater) {
         return damaged("out of memory");
@@ -416,36 +436,46 @@ PngDecoded decodePng(std::string_view bytes) {
     if (taken < stream.size()) {
         return damaged("IDAT: extra compressed data");
     }
-    SDL_Surface* surface = makeSurface(header);
+    SDL_Surface* surface = makeSurface(header, inPlace);
     if (!surface) {
         return damaged(SDL_GetError());
     }
-    // Grey with alpha comes out as RGBA: its rows are unfiltered where they lie, then spread.
-    // Everything else is unfiltered straight into the surface.
-    const bool spread = header.colourType == kGreyAlpha;
+    unsigned char* pixels = inPlace ? inflated.get() : static_cast<unsigned char*>(surface->pixels);
     const std::vector<unsigned char> zeros(rowBytes, 0);
     const unsigned char* up = zeros.data();
-    auto* pixels = static_cast<unsigned char*>(surface->pixels);
     for (size_t y = 0; y < header.height; ++y) {
-        // Spread rows are unfiltered one byte back, over their own filter byte.
+        // In place, a row's output starts at least a byte before its input: each step of the
+        // unfiltering reads its bytes before it writes over them.
         unsigned char* row = inflated.get() + y * (rowBytes + 1);
         const int filter = row[0];
-        unsigned char* out = spread ? row : pixels + y * static_cast<size_t>(surface->pitch);
+        unsigned char* out = spread ? row : pixels + y * pitch;
         if (!unfilterRow(filter, out, row + 1, up, rowBytes, samples)) {
             SDL_FreeSurface(surface);
             return damaged("IDAT: unknown filter type " + std::to_string(filter));
+        }
+        if (inPlace) {
+            std::memset(out + rowBytes, 0, pitch - rowBytes);  // a row's padding, cleared as SDL's is
         }
         up = out;
     }
     if (spread) {
         for (size_t y = 0; y < header.height; ++y) {
             const unsigned char* in = inflated.get() + y * (rowBytes + 1);
-            unsigned char* out = pixels + y * static_cast<size_t>(surface->pitch);
+            unsigned char* out = pixels + y * pitch;
             for (size_t x = 0; x < header.width; ++x) {
                 out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = in[2 * x];
                 out[4 * x + 3] = in[2 * x + 1];
             }
         }
+    }
+    if (inPlace) {
+        // The surface takes the memory as SDL's own: freed with the surface, as SDL frees its own.
+        surface->w = static_cast<int>(header.width);
+        surface->h = static_cast<int>(header.height);
+        surface->pitch = static_cast<int>(pitch);
+        surface->pixels = inflated.release();
+        surface->flags |= SDL_SIMD_ALIGNED;
+        SDL_SetClipRect(surface, nullptr);
     }
     return {PngVerdict::kDecoded, surface, {}};
 }
