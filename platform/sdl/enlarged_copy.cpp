@@ -207,6 +207,71 @@ __attribute__((target("avx2"))) int blendWide(const __m128i* pairs, const int* f
 }
 #endif
 
+#if defined(KE_WIDE_VECTORS)
+#define KE_WIDEST __attribute__((target("avx512f,avx512bw,avx512vl")))
+// GCC's own AVX-512 header starts some results from a register it leaves undefined on purpose,
+// which its uninitialised-use warning mistakes for a fault once inlined here (the
+// warning is back on past the widest loops).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The widest unit's sixteen pixels come from two registers of eight vertically blended source
+// columns each; these pick, for the four multiply-adds of a stretch, each pixel's two columns
+// channel by channel (the lanes of the first and the second interleaved) and its weights. The
+// four 16-byte quarters of multiply-add q hold pixels q, 4 + q, 8 + q and 12 + q, so that the two
+// packs leave the sixteen in order.
+struct alignas(64) Picks {
+    uint16_t lanes[4][32];    // which pixel's offset each 16-bit lane takes
+    uint16_t channels[32];    // added to the offset: channel c of the first column, then of the second
+    uint32_t weights[4][16];  // which pixel's weights each 32-bit lane takes
+};
+
+constexpr Picks makePicks() {
+    Picks picks{};
+    constexpr uint16_t kChannel[8] = {0, 4, 1, 5, 2, 6, 3, 7};
+    for (int q = 0; q < 4; ++q) {
+        for (int j = 0; j < 32; ++j) {
+            picks.lanes[q][j] = static_cast<uint16_t>(4 * (j / 8) + q);
+        }
+        for (int i = 0; i < 16; ++i) {
+            picks.weights[q][i] = static_cast<uint32_t>(4 * (i / 4) + q);
+        }
+    }
+    for (int j = 0; j < 32; ++j) {
+        picks.channels[j] = kChannel[j % 8];
+    }
+    return picks;
+}
+
+constexpr Picks kPicks = makePicks();
+
+// A source row pair blended vertically, sixteen columns at a time, for the widest unit; the
+// lanes past count are written too (as zero), up to the next sixteen. The weights fit a byte
+// each (the byte multiply-add) but for the first row's 128 when the second has none: then the
+// first row's bytes are taken 128 times.
+KE_WIDEST void blendRowsWidest(const uint32_t* top, const uint32_t* bottom, int count, int weight,
+                               uint64_t* into) {
+    const __m512i weights = _mm512_set1_epi16(static_cast<int16_t>((weight << 8) | (kWeightOne - weight)));
+    // Each half of the sixteen pixels in the low 8 bytes of the four 16-byte quarters, in order.
+    const __m512i halves = _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int x = 0; x < count; x += 16) {
+        const __mmask16 mask = count - x >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (count - x)) - 1);
+        const __m512i t = _mm512_permutexvar_epi64(halves, _mm512_maskz_loadu_epi32(mask, top + x));
+        if (weight == 0) {
+            _mm512_storeu_si512(into + x,
+                                _mm512_slli_epi16(_mm512_unpacklo_epi8(t, _mm512_setzero_si512()), 7));
+            _mm512_storeu_si512(into + x + 8,
+                                _mm512_slli_epi16(_mm512_unpackhi_epi8(t, _mm512_setzero_si512()), 7));
+            continue;
+        }
+        const __m512i b = _mm512_permutexvar_epi64(halves, _mm512_maskz_loadu_epi32(mask, bottom + x));
+        _mm512_storeu_si512(into + x, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(t, b), weights));
+        _mm512_storeu_si512(into + x + 8, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(t, b), weights));
+    }
+}
+
+#endif
+
 bool hasWideVectors() {
 #if defined(KE_WIDE_VECTORS)
     return __builtin_cpu_supports("avx2");
@@ -215,11 +280,189 @@ bool hasWideVectors() {
 #endif
 }
 
+bool hasWidestVectors() {
+#if defined(KE_WIDE_VECTORS)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
+VectorUnit widestOnThisMachine() {
+    return hasWidestVectors() ? VectorUnit::k64Bytes
+           : hasWideVectors() ? VectorUnit::k32Bytes
+                              : VectorUnit::k16Bytes;
+}
+
 }  // namespace
 
-EnlargedCopy::EnlargedCopy() : EnlargedCopy(hasWideVectors()) {}
+// Sixteen shown pixels of a row: for each, the first of its two source columns past base (times
+// four, the lanes of a column) and the two columns' weights (the first's in the low half).
+struct alignas(64) EnlargedStretch {
+    uint32_t weights[16];
+    uint16_t offsets[16];
+    int32_t base;   // the first pixel's first source column
+    int32_t span;   // the source columns from base that weigh in, at most sixteen
+    int32_t count;  // the pixels shown: sixteen but in a row's last stretch
+};
 
-EnlargedCopy::EnlargedCopy(bool wide) : wide_(wide && hasWideVectors()) {}
+#if defined(KE_WIDE_VECTORS)
+namespace {
+
+// The picks of kPicks, held in registers through a row.
+struct PickRegisters {
+    __m512i lanes0, lanes1, lanes2, lanes3;
+    __m512i weights0, weights1, weights2, weights3;
+    __m512i channels;
+};
+
+KE_WIDEST inline __attribute__((always_inline)) PickRegisters loadPicks() {
+    return {_mm512_load_si512(kPicks.lanes[0]),   _mm512_load_si512(kPicks.lanes[1]),
+            _mm512_load_si512(kPicks.lanes[2]),   _mm512_load_si512(kPicks.lanes[3]),
+            _mm512_load_si512(kPicks.weights[0]), _mm512_load_si512(kPicks.weights[1]),
+            _mm512_load_si512(kPicks.weights[2]), _mm512_load_si512(kPicks.weights[3]),
+            _mm512_load_si512(kPicks.channels)};
+}
+
+// Four of a stretch's pixels (those lanePick and weightPick take) between their column pairs, as
+// four 32-bit sums each.
+KE_WIDEST inline __attribute__((always_inline)) __m512i fourSums(__m512i columns, __m512i nextColumns,
+                                                                 __m512i offsets, __m512i weights,
+                                                                 __m512i lanePick, __m512i weightPick,
+                                                                 __m512i channels) {
+    const __m512i at = _mm512_add_epi16(_mm512_permutexvar_epi16(lanePick, offsets), channels);
+    const __m512i pair = _mm512_permutex2var_epi16(columns, at, nextColumns);
+    const __m512i weight = _mm512_permutexvar_epi32(weightPick, weights);
+    return _mm512_srli_epi32(_mm512_madd_epi16(pair, weight), 14);
+}
+
+// Sixteen pixels between their column pairs, as 16-bit lanes: pixels 4l and 4l + 1 in quarter l
+// of low, 4l + 2 and 4l + 3 in quarter l of high.
+KE_WIDEST inline __attribute__((always_inline)) void sixteenBetween(__m512i columns, __m512i nextColumns,
+                                                                    const EnlargedStretch& stretch,
+                                                                    const PickRegisters& picks, __m512i& low,
+                                                                    __m512i& high) {
+    const __m512i offsets =
+        _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.offsets)));
+    const __m512i weights = _mm512_load_si512(stretch.weights);
+    low = _mm512_packs_epi32(
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes0, picks.weights0, picks.channels),
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes1, picks.weights1, picks.channels));
+    high = _mm512_packs_epi32(
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes2, picks.weights2, picks.channels),
+        fourSums(columns, nextColumns, offsets, weights, picks.lanes3, picks.weights3, picks.channels));
+}
+
+// laidOver's arithmetic on 16-bit lanes, eight pixels at a time.
+KE_WIDEST inline __attribute__((always_inline)) __m512i laidOverWidest(__m512i source, __m512i frame) {
+    const __m512i full = _mm512_set1_epi16(0xFF);
+    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(source, 0xFF), 0xFF);
+    const __m512i share = _mm512_or_si512(alpha, _mm512_set1_epi64(static_cast<int64_t>(0xFFull << 48)));
+    const __m512i rest = _mm512_xor_si512(alpha, full);
+    const __m512i blended = _mm512_add_epi16(_mm512_srli_epi16(_mm512_mullo_epi16(source, share), 8),
+                                             _mm512_srli_epi16(_mm512_mullo_epi16(frame, rest), 8));
+    const __mmask32 clear = _mm512_cmpeq_epi16_mask(alpha, _mm512_setzero_si512());
+    const __mmask32 solid = _mm512_cmpeq_epi16_mask(alpha, full);
+    return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(blended, clear, frame), solid, source);
+}
+
+// One row of the copy from its vertically blended source columns, stretch by stretch. Blended, a
+// stretch whose columns have no alpha at all leaves the frame as it is, and one whose columns are
+// all one opaque colour is that colour.
+KE_WIDEST void drawRowWidest(const uint64_t* lanes, const EnlargedStretch* stretches, size_t count,
+                             bool blend, uint32_t* line) {
+    constexpr uint64_t kAlphaLanes = 0x8888888888888888ull;
+    constexpr uint64_t kSolid = static_cast<uint64_t>(0xFF * kWeightOne) << 48;
+    const PickRegisters picks = loadPicks();
+    for (size_t k = 0; k < count; ++k, line += 16) {
+        const EnlargedStretch& stretch = stretches[k];
+        const __mmask16 shown =
+            stretch.count == 16 ? 0xFFFF : static_cast<__mmask16>((1u << stretch.count) - 1);
+        const __m512i columns = _mm512_loadu_si512(lanes + stretch.base);
+        const __m512i nextColumns = _mm512_loadu_si512(lanes + stretch.base + 8);
+        if (blend) {
+            const uint64_t used = stretch.span == 16 ? ~0ull : (1ull << (4 * stretch.span)) - 1;
+            const uint64_t alphas = used & kAlphaLanes;
+            if ((_mm512_mask_test_epi16_mask(static_cast<__mmask32>(alphas), columns, columns) |
+                 _mm512_mask_test_epi16_mask(static_cast<__mmask32>(alphas >> 32), nextColumns,
+                                             nextColumns)) == 0) {
+                continue;
+            }
+            const uint64_t first = lanes[stretch.base];
+            if ((first & (0xFFFFull << 48)) == kSolid) {
+                const __m512i same = _mm512_set1_epi64(static_cast<int64_t>(first));
+                if ((_mm512_mask_cmpneq_epi16_mask(static_cast<__mmask32>(used), columns, same) |
+                     _mm512_mask_cmpneq_epi16_mask(static_cast<__mmask32>(used >> 32), nextColumns, same)) ==
+                    0) {
+                    uint32_t pixel = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        pixel |= static_cast<uint32_t>(((first >> (2 * shift)) & 0xFFFF) / kWeightOne)
+                                 << shift;
+                    }
+                    _mm512_mask_storeu_epi32(line, shown, _mm512_set1_epi32(static_cast<int>(pixel)));
+                    continue;
+                }
+            }
+        }
+        __m512i low, high;
+        sixteenBetween(columns, nextColumns, stretch, picks, low, high);
+        if (blend) {
+            const __m512i frame = _mm512_maskz_loadu_epi32(shown, line);
+            low = laidOverWidest(low, _mm512_unpacklo_epi8(frame, _mm512_setzero_si512()));
+            high = laidOverWidest(high, _mm512_unpackhi_epi8(frame, _mm512_setzero_si512()));
+        }
+        _mm512_mask_storeu_epi32(line, shown, _mm512_packus_epi16(low, high));
+    }
+}
+
+}  // namespace
+#pragma GCC diagnostic pop
+#endif
+
+bool EnlargedCopy::machineHas(VectorUnit unit) {
+    switch (unit) {
+        case VectorUnit::k16Bytes:
+            return true;
+        case VectorUnit::k32Bytes:
+            return hasWideVectors();
+        case VectorUnit::k64Bytes:
+            return hasWidestVectors();
+    }
+    return false;
+}
+
+EnlargedCopy::EnlargedCopy() : EnlargedCopy(widestOnThisMachine()) {}
+
+EnlargedCopy::EnlargedCopy(VectorUnit widest) : unit_(std::min(widest, widestOnThisMachine())) {}
+
+EnlargedCopy::~EnlargedCopy() = default;
+
+bool EnlargedCopy::planStretches(int count) {
+    stretches_.resize(static_cast<size_t>(count + 15) / 16);
+    for (size_t k = 0; k < stretches_.size(); ++k) {
+        EnlargedStretch& stretch = stretches_[k];
+        const int from = static_cast<int>(k) * 16;
+        stretch.count = std::min(16, count - from);
+        stretch.base = firsts_[static_cast<size_t>(from)];
+        int offset = 0;
+        for (int p = 0; p < 16; ++p) {
+            // Pixels past the row's end repeat the last one's columns, with no weight.
+            uint32_t weight = 0;
+            if (p < stretch.count) {
+                offset = firsts_[static_cast<size_t>(from + p)] - stretch.base;
+                if (offset > 14) {
+                    return false;
+                }
+                weight = static_cast<uint32_t>(columns_[static_cast<size_t>(from + p)].weight);
+            }
+            stretch.offsets[p] = static_cast<uint16_t>(4 * offset);
+            stretch.weights[p] = (weight << 16) | (kWeightOne - weight);
+        }
+        stretch.span = offset + 2;
+    }
+    return true;
+}
 
 void EnlargedCopy::samples(int sourceCount, int targetCount, int from, int to, bool pad,
                            std::vector<Sample>& into) {
@@ -323,7 +566,8 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     // Source columns from the first one sampled to the second of the last pair.
     const int firstColumn = columns_.front().first;
     const int columnCount = columns_.back().first + 2 - firstColumn;
-    lanes_.resize(static_cast<size_t>(columnCount) + 1);
+    // The widest unit reads and writes sixteen columns at a time.
+    lanes_.resize(static_cast<size_t>(columnCount) + 24);
     PixelRows out = frame;
     weights_.resize(columns_.size());
     firsts_.resize(columns_.size());
@@ -337,6 +581,20 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     pairs_.resize(static_cast<size_t>(columnCount));
     shapes_.resize(static_cast<size_t>(columnCount));
     const __m128i* pairAt = reinterpret_cast<const __m128i*>(pairs_.data());
+#if defined(KE_WIDE_VECTORS)
+    if (unit_ == VectorUnit::k64Bytes && planStretches(shown.w)) {
+        for (int y = 0; y < shown.h; ++y) {
+            const Sample& row = rows_[static_cast<size_t>(y)];
+            blendRowsWidest(rowOf(picture, from.y + row.first) + from.x + firstColumn,
+                            rowOf(picture, from.y + row.second) + from.x + firstColumn, columnCount,
+                            row.weight, lanes_.data());
+            drawRowWidest(lanes_.data(), stretches_.data(), stretches_.size(), blend,
+                          rowOf(out, shown.y + y) + shown.x);
+        }
+        return true;
+    }
+#endif
+    const bool wide = unit_ != VectorUnit::k16Bytes;
     for (int y = 0; y < shown.h; ++y) {
         const Sample& row = rows_[static_cast<size_t>(y)];
         blendRows(rowOf(picture, from.y + row.first) + from.x + firstColumn,
@@ -348,7 +606,7 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
         const int* firsts = firsts_.data();
         if (!blend) {
 #if defined(KE_WIDE_VECTORS)
-            if (wide_) {
+            if (wide) {
                 x = copyWide(pairAt, firsts, weightAt, shown.w, line);
             }
 #endif
@@ -364,7 +622,7 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
                 shapes_[k] = shapeOf(lanes_[k], lanes_[k + 1], top + k, bottom + k);
             }
 #if defined(KE_WIDE_VECTORS)
-            if (wide_) {
+            if (wide) {
                 x = blendWide(pairAt, firsts, weightAt, shapes_.data(), shown.w, line);
             }
 #endif
@@ -393,9 +651,17 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
 }
 
 #else
-EnlargedCopy::EnlargedCopy() : wide_(false) {}
+struct EnlargedStretch {};
 
-EnlargedCopy::EnlargedCopy(bool) : wide_(false) {}
+EnlargedCopy::EnlargedCopy() : unit_(VectorUnit::k16Bytes) {}
+
+EnlargedCopy::EnlargedCopy(VectorUnit) : unit_(VectorUnit::k16Bytes) {}
+
+EnlargedCopy::~EnlargedCopy() = default;
+
+bool EnlargedCopy::machineHas(VectorUnit) {
+    return false;
+}
 
 bool EnlargedCopy::draw(const PixelRows&, const SDL_Rect&, const SDL_FRect&, const PixelRows&,
                         const SDL_Rect&, bool) {

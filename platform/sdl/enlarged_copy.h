@@ -20,12 +20,24 @@ struct PixelRows {
     int height = 0;
 };
 
+// The vector units the copy has loops for, narrowest first: the one every machine of its kind
+// has (16 bytes), then 32 and 64 bytes at once.
+enum class VectorUnit { k16Bytes, k32Bytes, k64Bytes };
+
+struct EnlargedStretch;
+
 class EnlargedCopy {
   public:
     // Uses the machine's widest vector unit it knows.
     EnlargedCopy();
-    // wide: whether it may use a vector unit wider than the one every machine of its kind has.
-    explicit EnlargedCopy(bool wide);
+    // Uses no unit wider than widest (nor one the machine lacks).
+    explicit EnlargedCopy(VectorUnit widest);
+    ~EnlargedCopy();
+    EnlargedCopy(const EnlargedCopy&) = delete;
+    EnlargedCopy& operator=(const EnlargedCopy&) = delete;
+
+    // Whether this machine (and this build) can run the loops for unit.
+    static bool machineHas(VectorUnit unit);
 
     // Draws what SDL_RenderCopyF(src of picture onto rect) gives on SDL's software renderer drawing
     // into frame (RGB888) within clip, for a picture scaled with blending between its pixels, drawn
@@ -49,7 +61,7 @@ class EnlargedCopy {
     static void samples(int sourceCount, int targetCount, int from, int to, bool pad,
                         std::vector<Sample>& into);
 
-    bool wide_;
+    VectorUnit unit_;
     std::vector<Sample> columns_;
     std::vector<Sample> rows_;
     std::vector<uint64_t> lanes_;  // a source row pair blended vertically: a pixel's 4 bytes in 16-bit lanes
@@ -61,6 +73,10 @@ class EnlargedCopy {
     std::vector<Block> weights_;    // each shown column's weights, ready for the multiply-add
     std::vector<Block> pairs_;      // each source column's lanes interleaved with its right neighbour's
     std::vector<uint32_t> shapes_;  // what each source column pair gives its pixels in a blended row
+    // Sixteen shown pixels of a row at a time, for the widest unit (only where each sixteen take
+    // their columns from at most sixteen source columns).
+    bool planStretches(int count);
+    std::vector<EnlargedStretch> stretches_;
 };
 
 }  // namespace sdl

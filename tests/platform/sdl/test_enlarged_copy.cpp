@@ -16,30 +16,54 @@ namespace sdl {
 namespace {
 
 constexpr int kFrameW = 48, kFrameH = 36;
-constexpr int kPictureW = 9, kPictureH = 7;
 
 // A frame with a different colour in every pixel, so that a blend or a copy off by one shows.
 void paintFrame(SDL_Surface* frame) {
     for (int y = 0; y < frame->h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch);
         for (int x = 0; x < frame->w; ++x) {
-            row[x] = (static_cast<uint32_t>(x * 5 + 3) << 16) | (static_cast<uint32_t>(y * 7 + 1) << 8) |
-                     static_cast<uint32_t>((x * y) & 0xFF);
+            row[x] = (static_cast<uint32_t>((x * 5 + 3) & 0xFF) << 16) |
+                     (static_cast<uint32_t>((y * 7 + 1) & 0xFF) << 8) | static_cast<uint32_t>((x * y) & 0xFF);
         }
     }
 }
 
-// A picture whose pixels differ too, with clear, solid and half-clear ones side by side (the edge
-// of a scope, of a character's outline), and a band of one opaque colour along its right and
-// bottom edges (the ring of a scope).
-uint32_t picturePixel(int x, int y, bool translucent) {
+// The pictures the copies take: a small one with every kind of pixel side by side, and a wide
+// one in bands, as a scope is: long runs of clear pixels and of one opaque colour between
+// half-clear ones, so that the loops taking many pixels at once meet runs starting and ending
+// anywhere within their reach.
+enum class Look { kMixed, kBands };
+
+constexpr int pictureWidth(Look look) {
+    return look == Look::kMixed ? 9 : 40;
+}
+
+constexpr int pictureHeight(Look look) {
+    return look == Look::kMixed ? 7 : 10;
+}
+
+constexpr int kPictureW = pictureWidth(Look::kMixed), kPictureH = pictureHeight(Look::kMixed);
+
+uint32_t picturePixel(Look look, int x, int y, bool translucent) {
     static constexpr uint32_t kAlphas[] = {0, 255, 128, 1, 254, 0, 77, 255, 200};
-    if (translucent && (x >= kPictureW - 3 || y >= kPictureH - 2)) {
-        return 0xFF102030u;
+    const uint32_t colour = (static_cast<uint32_t>((x * 29 + 11) & 0xFF) << 16) |
+                            (static_cast<uint32_t>((y * 37 + 5) & 0xFF) << 8) |
+                            static_cast<uint32_t>((x * 53 + y * 17) & 0xFF);
+    if (!translucent) {
+        return 0xFF000000u | colour;
     }
-    const uint32_t alpha = translucent ? kAlphas[(x + 2 * y) % 9] : 255;
-    return (alpha << 24) | (static_cast<uint32_t>(x * 29 + 11) << 16) |
-           (static_cast<uint32_t>(y * 37 + 5) << 8) | static_cast<uint32_t>((x * 53 + y * 17) & 0xFF);
+    const uint32_t mixed = (kAlphas[(x + 2 * y) % 9] << 24) | colour;
+    if (look == Look::kMixed) {
+        // A band of one opaque colour along the right and bottom edges (the ring of a scope).
+        return x >= kPictureW - 3 || y >= kPictureH - 2 ? 0xFF102030u : mixed;
+    }
+    if (y == 4 || x < 3 || (x >= 30 && x < 33)) {
+        return mixed;
+    }
+    if (x < 17) {
+        return colour;  // clear, whatever its colour bytes
+    }
+    return x < 30 ? 0xFF102030u : 0xFF405060u;
 }
 
 struct Case {
@@ -48,11 +72,17 @@ struct Case {
     SDL_Rect src;
     SDL_FRect rect;
     std::optional<SDL_Rect> clip;
+    Look look = Look::kMixed;
+    int frameW = kFrameW;
+    int frameH = kFrameH;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.what;
 }
+
+constexpr int kBandsW = pictureWidth(Look::kBands), kBandsH = pictureHeight(Look::kBands);
+constexpr int kWideFrameW = 160, kWideFrameH = 48;
 
 const Case kCases[] = {
     {"enlarged inside the frame", true, {0, 0, kPictureW, kPictureH}, {3.2f, 2.7f, 29.4f, 21.3f}, {}},
@@ -86,9 +116,86 @@ const Case kCases[] = {
      {1, 1, 7, 5},
      {-9, -7, 70, 52},
      SDL_Rect{5, 3, 30, 20}},
+    // Rows whose width is no multiple of the widest loop's reach, starting at an odd column.
+    {"bands enlarged inside the frame",
+     true,
+     {0, 0, kBandsW, kBandsH},
+     {7.6f, 3.3f, 131.7f, 37.2f},
+     {},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    {"bands enlarged past the left and right edges",
+     true,
+     {0, 0, kBandsW, kBandsH},
+     {-21.5f, 2, 203, 40},
+     {},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    {"bands cut by a clip at odd columns",
+     true,
+     {0, 0, kBandsW, kBandsH},
+     {0, 0, 150, 46},
+     SDL_Rect{13, 5, 77, 31},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    // So little enlarged that sixteen pixels take more source columns than the widest loop holds.
+    {"bands barely enlarged",
+     true,
+     {0, 0, kBandsW, kBandsH},
+     {5, 4, 42, 12},
+     {},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    // Sixteen pixels from up to fifteen columns, all the widest loop holds, the first of them
+    // within a run.
+    {"bands a fifth wider",
+     true,
+     {0, 0, kBandsW, kBandsH},
+     {6.4f, 2, 48.3f, 30},
+     SDL_Rect{12, 0, kWideFrameW, kWideFrameH},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    {"bands at their own width but taller",
+     true,
+     {0, 0, kBandsW, kBandsH},
+     {11, 3, kBandsW, 33},
+     {},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    {"bands narrowed but taller",
+     true,
+     {0, 0, kBandsW, kBandsH},
+     {3, 1, 29, 44},
+     {},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    // A few source pixels over the whole frame, as a panorama in a scope.
+    {"a part of the bands enlarged twenty times",
+     true,
+     {14, 2, 8, 5},
+     {-7.3f, -4.1f, 171, 57},
+     {},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
+    {"an opaque wide picture copied enlarged",
+     false,
+     {0, 0, kBandsW, kBandsH},
+     {2.5f, 1.5f, 141.3f, 41},
+     {},
+     Look::kBands,
+     kWideFrameW,
+     kWideFrameH},
 };
 
-class EnlargedCopyVsSdl : public ::testing::TestWithParam<std::tuple<Case, bool>> {
+class EnlargedCopyVsSdl : public ::testing::TestWithParam<std::tuple<Case, VectorUnit>> {
   protected:
     static void SetUpTestSuite() { SDL_Init(0); }
     static void TearDownTestSuite() { SDL_Quit(); }
@@ -96,24 +203,28 @@ class EnlargedCopyVsSdl : public ::testing::TestWithParam<std::tuple<Case, bool>
 
 // What SDL's software renderer leaves on a painted frame, and what our copy leaves on another.
 TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
-    const auto& [c, wide] = GetParam();
-    SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
+    const auto& [c, unit] = GetParam();
+    if (!EnlargedCopy::machineHas(unit)) {
+        GTEST_SKIP() << "this machine has no such vector unit";
+    }
+    const int pictureW = pictureWidth(c.look), pictureH = pictureHeight(c.look);
+    SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, c.frameW, c.frameH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, c.frameW, c.frameH, 32, SDL_PIXELFORMAT_RGB888);
     paintFrame(theirs);
     paintFrame(ours);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(theirs);
     ASSERT_TRUE(renderer) << SDL_GetError();
     const Uint32 format = c.translucent ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, kPictureW, kPictureH);
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, pictureW, pictureH);
     ASSERT_TRUE(texture) << SDL_GetError();
     void* pixels = nullptr;
     int pitch = 0;
     ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
-    for (int y = 0; y < kPictureH; ++y) {
-        for (int x = 0; x < kPictureW; ++x) {
+    for (int y = 0; y < pictureH; ++y) {
+        for (int x = 0; x < pictureW; ++x) {
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch)[x] =
-                picturePixel(x, y, c.translucent);
+                picturePixel(c.look, x, y, c.translucent);
         }
     }
     SDL_UnlockTexture(texture);
@@ -124,10 +235,10 @@ TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
     SDL_RenderFlush(renderer);
 
     ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
-    const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, kPictureW, kPictureH};
-    const PixelRows frame{static_cast<uint32_t*>(ours->pixels), ours->pitch, kFrameW, kFrameH};
-    EnlargedCopy copy(wide);
-    EXPECT_TRUE(copy.draw(picture, c.src, c.rect, frame, c.clip.value_or(SDL_Rect{0, 0, kFrameW, kFrameH}),
+    const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, pictureW, pictureH};
+    const PixelRows frame{static_cast<uint32_t*>(ours->pixels), ours->pitch, c.frameW, c.frameH};
+    EnlargedCopy copy(unit);
+    EXPECT_TRUE(copy.draw(picture, c.src, c.rect, frame, c.clip.value_or(SDL_Rect{0, 0, c.frameW, c.frameH}),
                           c.translucent));
     SDL_UnlockTexture(texture);
 
@@ -138,9 +249,11 @@ TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
     SDL_FreeSurface(theirs);
 }
 
-// Each copy on the vector unit every machine has, and on the wider one where this machine has it.
+// Each copy on the vector unit every machine has, and on each wider one where this machine has it.
 INSTANTIATE_TEST_SUITE_P(Copies, EnlargedCopyVsSdl,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()));
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(VectorUnit::k16Bytes, VectorUnit::k32Bytes,
+                                                              VectorUnit::k64Bytes)));
 
 // Copies it does not draw the way SDL would are left to SDL, with the frame untouched.
 TEST(EnlargedCopy, LeavesToSdlWhatItDoesNotDraw) {
