@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
-#include <string_view>
 #include <utility>
-
-// The browser build has no RE2: names are matched by the standard library's reading alone.
-#if KE_HAVE_RE2
-#include <re2/re2.h>
-#endif
 
 #include "engine/base/block_pool.h"
 #include "engine/base/log.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
+#include "engine/core/name_pattern.h"
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
 
@@ -58,178 +52,10 @@ struct Affine64 {
     }
 };
 
-// The start of a name pattern that every matching name must begin with, so that most names are
-// turned away without running the regular expression. Empty when the pattern has no such start.
-std::string literalPrefix(const std::string& expression) {
-    if (expression.find('|') != std::string::npos) {
-        return {};
-    }
-    static const std::string kSpecial = ".[]()*+?{}^$\\";
-    size_t end = 0;
-    while (end < expression.size() && kSpecial.find(expression[end]) == std::string::npos) {
-        ++end;
-    }
-    // A quantifier that allows zero copies makes the character before it optional.
-    if (end < expression.size() && end > 0 &&
-        (expression[end] == '*' || expression[end] == '?' || expression[end] == '{')) {
-        --end;
-    }
-    return expression.substr(0, end);
-}
-
-#if KE_HAVE_RE2
-// Whether RE2 reads the expression exactly as a POSIX extended expression does. What tells the
-// two apart: a backslash (an escape to RE2, often a plain character in a POSIX bracket), zero
-// bytes and bytes beyond ASCII (which the reference reading compares as signed), collating
-// elements, equivalence classes, a range that ends in a class, character classes other than the
-// twelve standard ones, braces that are not a bound (plain characters to RE2, a fault to POSIX),
-// bounds with leading zeros or above RE2's 1000, and a repeat right after '^' or '$'. Such expressions are
-// rare and keep the reference reading.
-bool readsTheSameInRe2(std::string_view expression) {
-    if (std::any_of(expression.begin(), expression.end(), [](char c) { return c == '\0' || (c & 0x80); }) ||
-        expression.find('\\') != std::string_view::npos || expression.find("[.") != std::string_view::npos ||
-        expression.find("[=") != std::string_view::npos || expression.find("-[:") != std::string_view::npos) {
-        return false;
-    }
-    for (size_t at = expression.find("[:"); at != std::string_view::npos;
-         at = expression.find("[:", at + 1)) {
-        static constexpr std::string_view kClasses[] = {"alnum", "alpha", "blank", "cntrl",
-                                                        "digit", "graph", "lower", "print",
-                                                        "punct", "space", "upper", "xdigit"};
-        const std::string_view rest = expression.substr(at + 2);
-        if (std::none_of(std::begin(kClasses), std::end(kClasses), [&](std::string_view name) {
-                return rest.starts_with(name) && rest.substr(name.size()).starts_with(":]");
-            })) {
-            return false;
-        }
-    }
-    for (size_t i = 0; i < expression.size(); ++i) {
-        const char c = expression[i];
-        if ((c == '^' || c == '$') && i + 1 < expression.size() &&
-            std::string_view("*+?{").find(expression[i + 1]) != std::string_view::npos) {
-            return false;
-        }
-        if (c == '}') {
-            return false;  // a bound's closing brace is skipped below
-        }
-        if (c != '{') {
-            continue;
-        }
-        // {m}, {m,} or {m,n}: m and n whole numbers up to 1000 without leading zeros.
-        const auto number = [&](size_t* at) {
-            const size_t start = *at;
-            int value = 0;
-            while (*at < expression.size() && expression[*at] >= '0' && expression[*at] <= '9') {
-                value = value * 10 + (expression[*at] - '0');
-                if (value > 1000) {
-                    return false;
-                }
-                ++*at;
-            }
-            return *at > start && (expression[start] != '0' || *at == start + 1);
-        };
-        size_t at = i + 1;
-        if (!number(&at)) {
-            return false;
-        }
-        if (at < expression.size() && expression[at] == ',') {
-            ++at;
-            if (at < expression.size() && expression[at] != '}' && !number(&at)) {
-                return false;
-            }
-        }
-        if (at >= expression.size() || expression[at] != '}') {
-            return false;
-        }
-        i = at;
-    }
-    return true;
-}
-
-#endif
-
-// A whole-name pattern: RE2 where it reads the expression as POSIX does (compiling and matching
-// several times faster), else the standard library's POSIX extended expressions.
-class NamePattern {
-  public:
-    // Null for an expression that is not a POSIX extended regular expression.
-    static std::shared_ptr<const NamePattern> compile(const std::string& expression) {
-        auto pattern = std::make_shared<NamePattern>();
-        pattern->expression_ = expression;
-#if KE_HAVE_RE2
-        if (readsTheSameInRe2(expression)) {
-            RE2::Options options;
-            options.set_posix_syntax(true);
-            options.set_longest_match(true);
-            options.set_encoding(RE2::Options::EncodingLatin1);  // bytes, like the names
-            options.set_dot_nl(true);
-            options.set_one_line(true);
-            options.set_log_errors(false);
-            pattern->fast_ = std::make_unique<const RE2>(expression, options);
-            if (pattern->fast_->ok()) {
-                return pattern;
-            }
-            pattern->fast_.reset();  // the reference reading decides what is wrong with it
-        }
-#endif
-        return pattern->compileReference() ? pattern : nullptr;
-    }
-
-    bool matches(const std::string& name) const {
-#if KE_HAVE_RE2
-        // A zero byte in a name is no character to the reference reading's '.'.
-        if (fast_ && name.find('\0') == std::string::npos) {
-            return RE2::FullMatch(name, *fast_);
-        }
-#endif
-        return (exact_ || compileReference()) && std::regex_match(name, *exact_);
-    }
-
-  private:
-    bool compileReference() const {
-        try {
-            exact_ = std::make_unique<const std::regex>(expression_, std::regex::extended);
-        } catch (const std::regex_error&) {
-            return false;
-        }
-        return true;
-    }
-
-    std::string expression_;
-#if KE_HAVE_RE2
-    std::unique_ptr<const RE2> fast_;
-#endif
-    mutable std::unique_ptr<const std::regex> exact_;  // made when first needed
-};
-
-// Compiling an expression costs more than matching a whole screen's names with it, and screens
-// search with the same few patterns: the last few compiled ones are kept. Null for a bad one.
-std::shared_ptr<const NamePattern> compiledNamePattern(const std::string& expression) {
-    static constexpr size_t kKept = 8;
-    static std::vector<std::pair<std::string, std::shared_ptr<const NamePattern>>> kept;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i].first == expression) {
-            std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
-                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return kept.front().second;
-        }
-    }
-    std::shared_ptr<const NamePattern> compiled = NamePattern::compile(expression);
-    if (!compiled) {
-        return nullptr;
-    }
-    if (kept.size() == kKept) {
-        kept.pop_back();
-    }
-    kept.insert(kept.begin(), {expression, compiled});
-    return compiled;
-}
-
 class NameSearch {
   public:
-    NameSearch(const NamePattern& expression, std::string prefix, bool everyDepth,
-               const std::function<bool(Node*)>& visit)
-        : expression_(expression), prefix_(std::move(prefix)), everyDepth_(everyDepth), visit_(visit) {}
+    NameSearch(const NamePattern& expression, bool everyDepth, const std::function<bool(Node*)>& visit)
+        : expression_(expression), everyDepth_(everyDepth), visit_(visit) {}
 
     // Walks the children each parent has when the walk reaches it, held in one shared buffer, so
     // that a visit that takes nodes out of the tree (its own included) or reorders them neither
@@ -247,7 +73,7 @@ class NameSearch {
             if (child->getParent() != parent) {
                 continue;
             }
-            if (matches(child->getName()) && visit_(child)) {
+            if (expression_.matches(child->getName()) && visit_(child)) {
                 stopped = true;
             } else if (everyDepth_ && child->getParent() == parent) {
                 stopped = walk(child);
@@ -258,15 +84,7 @@ class NameSearch {
     }
 
   private:
-    bool matches(const std::string& name) const {
-        if (name.compare(0, prefix_.size(), prefix_) != 0) {
-            return false;
-        }
-        return expression_.matches(name);
-    }
-
     const NamePattern& expression_;
-    const std::string prefix_;
     const bool everyDepth_;
     const std::function<bool(Node*)>& visit_;
     std::vector<RefPtr<Node>> pending_;
@@ -577,7 +395,7 @@ bool Node::findDescendants(const std::string& pattern, const std::function<bool(
     if (!visit) {
         return false;
     }
-    NameSearch search(*expression, literalPrefix(namePart), everyDepth, visit);
+    NameSearch search(*expression, everyDepth, visit);
     return search.walk(this);
 }
 
