@@ -19,11 +19,12 @@ namespace desktop {
 class ContactSheet;
 
 // The PNG file (8-bit RGB, no interlace) of width x height pixels of 32-bit XRGB rows, pitch
-// bytes apart.
-std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch);
+// bytes apart. It lies in memory this thread keeps for its next file: valid until this thread
+// encodes another.
+const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch);
 // The same file, the rows packed inside the pixels' own memory: no copy of the picture is made,
 // and the pixels are used up.
-std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch);
+const std::vector<uint8_t>& encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch);
 
 // Writes surface (any format SDL can convert) to path as PNG; false and the reason in fault when
 // it cannot.
