@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace desktop {
@@ -63,27 +64,29 @@ void packRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to
     }
 }
 
-const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height);
+// The PNG file of rows, packed in two halves on two threads at once when halves is set.
+const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height, bool halves);
 
 }  // namespace
 
-const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch) {
+const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch, bool halves) {
     // Kept from one picture to the next: a frame's worth of memory, taken from the system once.
     thread_local std::vector<uint8_t> rows;
     const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
     rows.resize(rowBytes * static_cast<size_t>(height));
     packRows(xrgb, width, height, pitch, rows.data());
-    return fileOf(rows.data(), rows.size(), width, height);
+    return fileOf(rows.data(), rows.size(), width, height, halves);
 }
 
-const std::vector<uint8_t>& encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch) {
+const std::vector<uint8_t>& encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch, bool halves) {
     packRows(xrgb, width, height, pitch, xrgb);
-    return fileOf(xrgb, (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height), width, height);
+    return fileOf(xrgb, (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height), width, height,
+                  halves);
 }
 
 namespace {
 
-const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height) {
+const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height, bool halves) {
     // Kept from one picture to the next: the largest file so far is taken from the system once,
     // and each picture is packed straight into it.
     thread_local std::vector<uint8_t> file;
@@ -105,7 +108,18 @@ const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int wid
     // Room for a quarter of the rows (pages are only taken as they are written), so that a large
     // picture is not moved as it grows.
     file.reserve(file.size() + rowsSize / 4);
-    runDeflate(rows, rowsSize, 3, static_cast<size_t>(width) * 3 + 1, &file);
+    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    if (halves) {
+        // The lower half packed on a second thread meanwhile, into its own buffer.
+        const size_t half = static_cast<size_t>(height / 2) * rowBytes;
+        std::vector<uint8_t> lower;
+        std::thread packer([&] { runDeflatePart(rows, half, rowsSize, 3, rowBytes, true, &lower); });
+        runDeflatePart(rows, 0, half, 3, rowBytes, false, &file);
+        packer.join();
+        file.insert(file.end(), lower.begin(), lower.end());
+    } else {
+        runDeflate(rows, rowsSize, 3, rowBytes, &file);
+    }
     putWord(&file, libdeflate_adler32(1, rows, rowsSize));
     const size_t length = file.size() - lengthAt - 8;
     for (int i = 0; i < 4; ++i) {
@@ -154,8 +168,8 @@ bool writeSurface(SDL_Surface* surface, const std::string& path, bool useUp, std
     const bool locked = SDL_MUSTLOCK(xrgb) && SDL_LockSurface(xrgb) == 0;
     const std::vector<uint8_t>& file =
         useUp || xrgb != surface
-            ? encodePngInPlace(static_cast<uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch)
-            : encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch);
+            ? encodePngInPlace(static_cast<uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch, useUp)
+            : encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch, useUp);
     if (locked) {
         SDL_UnlockSurface(xrgb);
     }
