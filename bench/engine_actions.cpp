@@ -242,9 +242,9 @@ double median(std::vector<double> values) {
 
 // The bytes a frame touches for one sprite of a fresh crowd, counted from where the pools laid
 // it out: its row of the action table, which holds the sprite's sequence and its current step
-// (so the frame reads none of the sequence's objects in action memory), and the lines of its node
-// that the frame reads or writes: for a move, the line or two its position lies on (the node is
-// not retained for a move, so its reference count is not read).
+// (so the frame reads none of the sequence's objects in action memory), and its share of the
+// lines the crowd's positions lie on. A move writes the node's position where the node keeps it,
+// in a pool of positions side by side, and reads nothing else of the node (it is not retained).
 double bytesPerSprite(const ke::Scene& scene) {
     constexpr uintptr_t kLine = 64;
     const auto& sprites = scene.getChildren();
@@ -252,13 +252,17 @@ double bytesPerSprite(const ke::Scene& scene) {
         return 0;
     }
     const auto lineOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) / kLine; };
-    double nodeLines = 0;
+    std::vector<uintptr_t> lines;
     for (const ke::Node* node : sprites) {
         const ke::Vec2& position = node->getPosition();
-        nodeLines += static_cast<double>(lineOf(&position.y) - lineOf(&position.x) + 1);
+        for (uintptr_t line = lineOf(&position.x); line <= lineOf(&position.y); ++line) {
+            lines.push_back(line);
+        }
     }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return static_cast<double>(ke::ActionManager::kRowBytes) +
-           nodeLines / static_cast<double>(sprites.size()) * static_cast<double>(kLine);
+           static_cast<double>(lines.size() * kLine) / static_cast<double>(sprites.size());
 }
 
 using Clock = std::chrono::steady_clock;

@@ -168,10 +168,10 @@ size_t ActionManager::rowFor(Node* target, bool paused) {
     }
     sweepIfIdle();
     Row row;
-    row.target = target;
+    row.position = target->position_.value;
     row.paused = paused;
     rows_.push_back(row);
-    slots_.emplace_back();
+    slots_.emplace_back().target = target;
     target->actionRow_ = static_cast<uint32_t>(rows_.size() - 1);
     return target->actionRow_;
 }
@@ -212,7 +212,7 @@ void ActionManager::removeSlot(size_t index, size_t j) {
     needsSweep_ = true;
     runningOn_.erase(action);
     if (--slots.live == 0) {
-        row.target->actionRow_ = kNoRow;
+        slots.target->actionRow_ = kNoRow;
         row.gone = true;
     }
     ++walking_;  // stop() and the action's destructor must not see the rows move
@@ -329,26 +329,16 @@ void ActionManager::removeAllActions() {
     sweepIfIdle();
 }
 
-// A crowd's rows are stepped far faster than memory answers, so the node of the row this many
-// rows ahead is asked for before its turn (the rows themselves are read in order, which the
-// machine foresees). Fetching is only a hint: a line that holds something else costs a little
-// bandwidth and nothing more.
-void ActionManager::fetchAhead(size_t index) const {
-    const Row& row = rows_[index];
-    if (row.packed && !row.more) {
-        __builtin_prefetch(&row.target->position_, 1);
-    } else {
-        __builtin_prefetch(row.target);
-        __builtin_prefetch(slots_[index].first);
-    }
-}
-
 namespace {
 
 // The time a step of `slice` seconds adds to a clock: none for a negative, NaN or endless one.
-void addElapsed(double* elapsed, float dt) {
-    if (dt > 0 && std::isfinite(dt)) {
-        *elapsed += dt;
+double advanceOf(float slice) {
+    return slice > 0 && std::isfinite(slice) ? slice : 0.0;
+}
+
+void addElapsed(double* elapsed, float slice) {
+    if (slice > 0 && std::isfinite(slice)) {
+        *elapsed += slice;
     }
 }
 
@@ -358,13 +348,15 @@ void addElapsed(double* elapsed, float dt) {
 // frame's time; a sequence's clock takes it, and hands its current step the time it is owed from
 // the moment the step before it ended, so the time a finished step did not need goes on to the
 // next one in the same frame. True when the action reached its end.
-[[gnu::always_inline]] inline bool ActionManager::stepPackedClock(size_t index, float dt) {
+// `advance` is the frame's time as advanceOf gives it: adding 0 leaves a clock as it was, since
+// a clock starts at +0 and only ever grows.
+[[gnu::always_inline]] inline bool ActionManager::stepPackedClock(size_t index, double advance) {
     Row* row = &rows_[index];
     // What a sequence's current step has been handed so far: all of the sequence's time since
     // the step began, as the previous frame left it.
     double handed = row->sequence ? std::max(0.0, row->clock - row->boundary) : 0;
     double before = row->elapsed;  // the step's clock at its previous update
-    addElapsed(row->sequence ? &row->clock : &row->elapsed, dt);
+    *(row->sequence ? &row->clock : &row->elapsed) += advance;
     for (;;) {
         double slice = 0;
         if (row->sequence) {
@@ -377,11 +369,11 @@ void addElapsed(double* elapsed, float dt) {
         const bool fades = row->kind == detail::TweenKind::kFadeTo;
         if (fades) {
             // A node's own opacity setter may do anything, even remove the node or stop actions.
-            row->target->retain();
+            slots_[index].target->retain();
         }
-        const bool ended = updatePacked(*row, before);
+        const bool ended = updatePacked(index, before);
         if (fades) {
-            row->target->release();
+            slots_[index].target->release();
             row = &rows_[index];
             if (!row->packed || row->gone) {
                 return false;
@@ -406,7 +398,8 @@ void addElapsed(double* elapsed, float dt) {
 // Sets the node to where the current step's clock puts it; true at the step's end. A scale by
 // that finds its node scaled to 0 since its previous update asks for the factor it reached then:
 // it is worked out again from the clock of that update, as the same arithmetic gave it.
-[[gnu::always_inline]] inline bool ActionManager::updatePacked(Row& row, double before) {
+[[gnu::always_inline]] inline bool ActionManager::updatePacked(size_t index, double before) {
+    Row& row = rows_[index];
     const auto eased = [&row](float t) {
         return row.eased ? detail::easeCurve(static_cast<Ease>(row.ease), t) : t;
     };
@@ -418,7 +411,8 @@ void addElapsed(double* elapsed, float dt) {
         const float t = eased(detail::timePoint(before, row.duration).t);
         return Vec2(detail::lerp(1.0f, row.tween.to.x, t), detail::lerp(1.0f, row.tween.to.y, t));
     };
-    detail::TweenStepper(row.tween).apply(row.kind, row.target, eased(at.t), lastFactor);
+    detail::TweenStepper(row.tween).apply(
+        row.kind, *row.position, [this, index] { return slots_[index].target; }, eased(at.t), lastFactor);
     return at.end;
 }
 
@@ -433,8 +427,8 @@ bool ActionManager::nextPackedStep(size_t index) {
     return true;
 }
 
-[[gnu::always_inline]] inline void ActionManager::stepPacked(size_t index, float dt) {
-    if (stepPackedClock(index, dt)) {
+[[gnu::always_inline]] inline void ActionManager::stepPacked(size_t index, double advance) {
+    if (stepPackedClock(index, advance)) {
         detail::Packing::endPacked(*slots_[index].first);
         removeSlot(index, 0);
     }
@@ -444,12 +438,12 @@ bool ActionManager::nextPackedStep(size_t index) {
 // were run.
 void ActionManager::stepObjects(size_t i, float dt) {
     // A step may remove the node from its parent: it stays alive until its steps returned.
-    Node* target = rows_[i].target;
+    Node* target = slots_[i].target;
     target->retain();
     // The node may leave the stage (pause) or lose its actions in the middle of its steps.
     for (size_t j = 0; j < slots_[i].count && !rows_[i].paused && !rows_[i].gone; ++j) {
         if (j == 0 && rows_[i].packed) {
-            stepPacked(i, dt);
+            stepPacked(i, advanceOf(dt));
             continue;
         }
         Action* action = actionAt(i, j);
@@ -482,16 +476,14 @@ void ActionManager::update(float dt) {
         pass_ = 1;  // 0 marks actions added between passes
     }
     const size_t count = rows_.size();  // nodes that get their first action now wait a frame
+    const double advance = advanceOf(dt);
     for (size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count) {
-            fetchAhead(i + kFetchAhead);
-        }
         const Row& row = rows_[i];
         if (row.gone || row.paused) {
             continue;
         }
         if (row.packed && !row.more) {
-            stepPacked(i, dt);
+            stepPacked(i, advance);
         } else {
             stepObjects(i, dt);
         }
@@ -520,7 +512,7 @@ void ActionManager::sweep() {
         if (kept != i) {
             rows_[kept] = rows_[i];
             slots_[kept] = std::move(slots_[i]);
-            rows_[kept].target->actionRow_ = static_cast<uint32_t>(kept);
+            slots_[kept].target->actionRow_ = static_cast<uint32_t>(kept);
         }
         ++kept;
     }

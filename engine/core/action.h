@@ -99,10 +99,10 @@ class ActionMemory {
 // A frame walks one flat table, a row of one cache line per animated node in the order the nodes
 // got their first action, so its cost per node stays the same from a hundred nodes to a hundred
 // thousand. A node's first action, when it is a move, scale, turn, fade or wait (eased or not) or
-// a sequence of those, is kept in the row itself as plain data and stepped there: the frame then
-// reads that line and the node's and nothing else. Other actions, and any further ones of the
-// same node, are stepped through their objects, in the order they were run. Each node knows its
-// row, and the table knows which node every running action runs on: stopping one action or asking
+// a sequence of those, is kept in the row itself as plain data and stepped there: for a move the
+// frame then reads that line and writes the node's position and touches nothing else. Other actions, and any
+// further ones of the same node, are stepped through their objects, in the order they were run. Each node
+// knows its row, and the table knows which node every running action runs on: stopping one action or asking
 // a node for its actions reads that node's row alone.
 class ActionManager {
   public:
@@ -134,9 +134,10 @@ class ActionManager {
     };
     // What a frame reads of one animated node: a cache line. When the node's first action is
     // packed, its clocks and its current step live here: a sequence's own clock and when its
-    // current step began, and the step's clock, length and state.
+    // current step began, and the step's clock, length and state. A move writes the node's
+    // position where the node keeps it, and reads nothing of the node itself.
     struct alignas(kLine) Row {
-        Node* target = nullptr;  // not retained; never touched once the row is gone
+        Vec2* position = nullptr;  // the node's (moves write it there); never touched once gone
         double clock = 0;
         double boundary = 0;
         double elapsed = 0;
@@ -156,6 +157,7 @@ class ActionManager {
     // were run. Most nodes run one action at a time; that one is `first`, any further ones are in
     // `more`.
     struct Slots {
+        Node* target = nullptr;  // not retained; never touched once the row is gone
         Action* first = nullptr;
         uint32_t count = 0;  // slots in use, empty ones included
         uint32_t live = 0;
@@ -169,9 +171,6 @@ class ActionManager {
 
   private:
     static constexpr uint32_t kNoRow = UINT32_MAX;
-    static constexpr size_t kFetchAhead = 16;  // rows
-
-    void fetchAhead(size_t row) const;
 
     Row* find(const Node* target);
     const Row* find(const Node* target) const;
@@ -192,9 +191,9 @@ class ActionManager {
     void sweep();
     void sweepIfIdle();
     // A frame of one row: its packed first action, then (or only) its objects.
-    void stepPacked(size_t row, float dt);
-    bool stepPackedClock(size_t row, float dt);
-    static bool updatePacked(Row& row, double before);
+    void stepPacked(size_t row, double advance);
+    bool stepPackedClock(size_t row, double advance);
+    bool updatePacked(size_t row, double before);
     bool nextPackedStep(size_t row);
     void stepObjects(size_t row, float dt);
 

@@ -93,32 +93,41 @@ class TweenStepper {
         }
     }
 
-    // Sets the node to point t of the action. A scale by also needs the factor it reached at its
+    // Where a node's position is kept: moves write it there, with no need to read the node.
+    static Vec2& positionOf(Node& node) { return *node.position_.value; }
+
+    // Sets the node to point t of the action: a move changes `position` (the node's), the others
+    // change the node that nodeOf() gives. A scale by also needs the factor it reached at its
     // previous step (1 before its first), asked of lastFactor only when the node was scaled to 0
     // meanwhile; it returns the factor it reaches now (others return 1).
-    template <typename LastFactor>
-    [[gnu::always_inline]] Vec2 apply(TweenKind kind, Node* node, float t, const LastFactor& lastFactor) {
-        switch (kind) {
-            case TweenKind::kMoveBy: {
-                const Vec2 now = node->getPosition();
-                if (!(now == tween_.last)) {
-                    tween_.from += now - tween_.last;
-                }
-                tween_.last = tween_.from + tween_.to * t;
-                node->setPosition(tween_.last);
-                break;
+    template <typename NodeOf, typename LastFactor>
+    [[gnu::always_inline]] Vec2 apply(TweenKind kind, Vec2& position, const NodeOf& nodeOf, float t,
+                                      const LastFactor& lastFactor) {
+        // The move by first: what a crowd's sprites run most.
+        if (kind == TweenKind::kMoveBy) {
+            const Vec2 now = position;
+            if (!(now == tween_.last)) {
+                tween_.from += now - tween_.last;
             }
+            tween_.last = tween_.from + tween_.to * t;
+            position = tween_.last;
+            return {1, 1};
+        }
+        switch (kind) {
+            case TweenKind::kMoveBy:
+                break;
             case TweenKind::kMoveTo:
-                node->setPosition(lerp(tween_.from, tween_.to, t));
+                position = lerp(tween_.from, tween_.to, t);
                 break;
             case TweenKind::kScaleBy:
-                return scaleBy(node, t, lastFactor);
+                return scaleBy(nodeOf(), t, lastFactor);
             case TweenKind::kScaleTo: {
                 const Vec2 s = lerp(tween_.from, tween_.to, t);
-                node->setScale(s.x, s.y);
+                nodeOf()->setScale(s.x, s.y);
                 break;
             }
             case TweenKind::kRotateBy: {
+                Node* node = nodeOf();
                 const float now = node->getRotation();
                 if (now != tween_.last.x) {
                     tween_.from.x += now - tween_.last.x;
@@ -128,12 +137,13 @@ class TweenStepper {
                 break;
             }
             case TweenKind::kRotateTo:
-                node->setRotation(lerp(tween_.from.x, tween_.to.x, t));
+                nodeOf()->setRotation(lerp(tween_.from.x, tween_.to.x, t));
                 break;
             case TweenKind::kFadeTo: {
                 // An eased fade may overshoot: the opacity stays within 0..255.
                 const float value = std::clamp(lerp(tween_.from.x, tween_.to.x, t), 0.0f, 255.0f);
                 const auto opacity = static_cast<uint8_t>(std::lround(value));
+                Node* node = nodeOf();
                 if (node->getOpacity() != opacity) {
                     node->setOpacity(opacity);
                 }

@@ -95,8 +95,9 @@ class TweenAction final : public TimedAction {
     }
     void update(float t) override {
         if (target_) {
-            lastFactor_ =
-                detail::TweenStepper(tween_).apply(kind_, target_, t, [this] { return lastFactor_; });
+            lastFactor_ = detail::TweenStepper(tween_).apply(
+                kind_, detail::TweenStepper::positionOf(*target_), [this] { return target_; }, t,
+                [this] { return lastFactor_; });
         }
     }
     Action* clone() const override {

@@ -6,6 +6,7 @@
 
 #include "engine/base/block_pool.h"
 #include "engine/base/log.h"
+#include "engine/base/slot_pool.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
@@ -125,6 +126,12 @@ BlockPool& nodeMemory() {
     return *kPool;
 }
 
+SlotPool<Vec2>& positions() {
+    // Never destroyed, as the nodes' own memory.
+    static SlotPool<Vec2>* const kPool = new SlotPool<Vec2>();
+    return *kPool;
+}
+
 }  // namespace
 
 void* Node::operator new(size_t bytes) {
@@ -133,6 +140,17 @@ void* Node::operator new(size_t bytes) {
 
 void Node::operator delete(void* p, size_t bytes) {
     nodeMemory().free(p, bytes);
+}
+
+Node::Place::Place() {
+    const SlotPool<Vec2>::Slot slot = positions().take();
+    value = slot.value;
+    index = slot.index;
+    *value = Vec2();
+}
+
+Node::Place::~Place() {
+    positions().give(index);
 }
 
 Node::Node() = default;
@@ -415,8 +433,8 @@ AffineTransform Node::getNodeToParentTransform() const {
     t.b = -sn * scaleX_;
     t.c = sn * scaleY_;
     t.d = cs * scaleY_;
-    t.tx = position_.x - (t.a * anchor.x + t.c * anchor.y);
-    t.ty = position_.y - (t.b * anchor.x + t.d * anchor.y);
+    t.tx = position_.value->x - (t.a * anchor.x + t.c * anchor.y);
+    t.ty = position_.value->y - (t.b * anchor.x + t.d * anchor.y);
     return t;
 }
 

@@ -13,6 +13,9 @@ namespace ke {
 class Action;
 class Renderer;
 class Scene;
+namespace detail {
+class TweenStepper;
+}
 
 class Node : public Ref {
   public:
@@ -34,14 +37,14 @@ class Node : public Ref {
     void setName(const std::string& name) { name_ = name; }
 
     // --- transform (position of the anchor point in the parent's space; rotation in degrees, clockwise)
-    const Vec2& getPosition() const { return position_; }
+    const Vec2& getPosition() const { return *position_.value; }
     // In line: a frame of actions sets a crowd's positions, scales and turns.
-    void setPosition(const Vec2& position) { position_ = position; }
+    void setPosition(const Vec2& position) { *position_.value = position; }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
-    float getPositionX() const { return position_.x; }
-    float getPositionY() const { return position_.y; }
-    void setPositionX(float x) { setPosition(x, position_.y); }
-    void setPositionY(float y) { setPosition(position_.x, y); }
+    float getPositionX() const { return position_.value->x; }
+    float getPositionY() const { return position_.value->y; }
+    void setPositionX(float x) { setPosition(x, position_.value->y); }
+    void setPositionY(float y) { setPosition(position_.value->x, y); }
     const Vec2& getAnchorPoint() const { return anchorPoint_; }  // normalised 0..1
     void setAnchorPoint(const Vec2& anchor);
     Vec2 getAnchorPointInPoints() const;
@@ -186,10 +189,23 @@ class Node : public Ref {
     void insertChild(Node* child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
 
-    // What a frame of actions reads and writes comes first, next to the reference count: a crowd's
-    // nodes then cost a frame one cache line each, wherever the heap put them.
+    // The position lives in a slot of a pool of positions (engine/base/slot_pool.h), held for the
+    // node's whole life: a crowd's positions lie side by side in the order the nodes were made, so
+    // a frame of moves writes a packed run of them and reads no line of the nodes themselves.
+    struct Place {
+        Place();
+        ~Place();
+        Place(const Place&) = delete;
+        Place& operator=(const Place&) = delete;
+        Vec2* value;
+        uint32_t index;
+    };
+    friend class detail::TweenStepper;
+
+    // What other frames of actions (scales, turns, fades) read and write comes first, next to the
+    // reference count.
+    Place position_;
     int tag_ = kInvalidTag;
-    Vec2 position_;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;

@@ -351,6 +351,42 @@ TEST(ActionManager, NodesThatLoseTheirActionsLeaveEveryOtherNodesActionsFoundByT
     EXPECT_EQ(nodes[0]->getPositionX(), 0);
 }
 
+// A move writes its node's position where the node keeps it: nodes going and others taking the
+// places they left, in the middle of the moves, leave every move on its own node.
+TEST(ActionManager, MovesLandOnTheirOwnNodesWhileNeighboursComeAndGo) {
+    Stage stage;
+    const auto startOf = [](int i, float x) { return Vec2(x + static_cast<float>(i), 2); };
+    const auto moveOf = [](int i) { return Vec2(10, static_cast<float>(i % 9)); };
+    std::vector<Node*> first;
+    for (int i = 0; i < 300; ++i) {
+        Node* node = stage.add();
+        node->setPosition(startOf(i, 0));
+        node->runAction(act::moveBy(1, moveOf(i)));
+        first.push_back(node);
+    }
+    stage.h.frames(20);
+    for (size_t i = 0; i < first.size(); i += 2) {
+        first[i]->removeFromParent();  // gone at once: only the scene held it
+    }
+    std::vector<Node*> later;
+    for (int i = 0; i < 150; ++i) {
+        Node* node = stage.add();
+        EXPECT_EQ(node->getPosition(), Vec2(0, 0)) << "a place left by a node starts afresh";
+        node->setPosition(startOf(i, 1000));
+        node->runAction(act::moveBy(0.5f, moveOf(i)));
+        later.push_back(node);
+    }
+    stage.h.frames(120);
+    for (size_t i = 1; i < first.size(); i += 2) {
+        EXPECT_EQ(first[i]->getPosition(), startOf(static_cast<int>(i), 0) + moveOf(static_cast<int>(i)))
+            << "first crowd, node " << i;
+    }
+    for (size_t i = 0; i < later.size(); ++i) {
+        EXPECT_EQ(later[i]->getPosition(), startOf(static_cast<int>(i), 1000) + moveOf(static_cast<int>(i)))
+            << "later crowd, node " << i;
+    }
+}
+
 // Thousands of running actions, stopped in a scattered order: each stop finds its own action, the
 // others stay found, and an action stopped can be run again (it is no longer "running").
 TEST(ActionManager, StoppingScatteredActionsAmongThousandsKeepsEveryOtherFound) {

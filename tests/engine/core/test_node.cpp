@@ -565,5 +565,40 @@ TEST(NodeLife, AKeptNodeLivesUntilTheFrameEndsThoughNothingHoldsIt) {
     keepUntilFrameEnd(nullptr);  // nothing to keep
 }
 
+// Positions are kept in a pool of their own: a node's holds (value and address) while thousands
+// of others come and go, and a crowd made after them lies in the order it was made.
+TEST(NodeLife, APositionHoldsWhileOthersComeAndGoAndACrowdLiesInOrder) {
+    Harness harness;
+    RefPtr<Node> keeper = Node::create();
+    keeper->setPosition(3, 4);
+    const Vec2& kept = keeper->getPosition();
+    {
+        std::vector<RefPtr<Node>> others;
+        for (int i = 0; i < 20000; ++i) {
+            others.push_back(Node::create());
+            others.back()->setPosition(static_cast<float>(i), -1);
+        }
+        for (size_t i = 0; i < others.size(); i += 3) {
+            others[i].reset();  // scattered holes first, the rest when the vector goes
+        }
+        AutoreleasePool::get().drain();
+        EXPECT_EQ(kept, Vec2(3, 4));
+        EXPECT_EQ(others[1]->getPosition(), Vec2(1, -1));
+    }
+    AutoreleasePool::get().drain();
+    std::vector<RefPtr<Node>> crowd;
+    for (int i = 0; i < 1000; ++i) {
+        crowd.push_back(Node::create());
+        EXPECT_EQ(crowd.back()->getPosition(), Vec2(0, 0));
+    }
+    for (size_t i = 1; i < crowd.size(); ++i) {
+        ASSERT_LT(&crowd[i - 1]->getPosition(), &crowd[i]->getPosition()) << "node " << i;
+    }
+    // Side by side but for the few places other live nodes hold.
+    EXPECT_LE(&crowd.back()->getPosition() - &crowd.front()->getPosition(), 1000 + 64);
+    EXPECT_EQ(&keeper->getPosition(), &kept);
+    EXPECT_EQ(kept, Vec2(3, 4));
+}
+
 }  // namespace
 }  // namespace ke
