@@ -8,6 +8,10 @@
 
 #include "engine/base/files.h"
 
+#ifdef KE_HAVE_PNG_DECODER
+#include "platform/sdl/png_decoder.h"
+#endif
+
 #ifdef KE_HAVE_LIBJPEG
 #include <csetjmp>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -127,10 +131,27 @@ SDL_Surface* loadPictureFile(const std::string& path, std::string* fault) {
         }
     }
 #endif
+    std::string damage;
+#ifdef KE_HAVE_PNG_DECODER
+    // Our own reader first; damage it finds is confirmed by the picture library, which reads
+    // past some of it (and then its picture is drawn, as it always was).
+    switch (PngDecoded png = decodePng(bytes); png.verdict) {
+        case PngVerdict::kDecoded:
+            return png.surface;
+        case PngVerdict::kRefused:
+            *fault = "damaged PNG: " + png.fault;
+            return nullptr;
+        case PngVerdict::kDamaged:
+            damage = "damaged PNG: " + png.fault;
+            break;
+        case PngVerdict::kNotMine:
+            break;
+    }
+#endif
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = source ? IMG_Load_RW(source, 1) : nullptr;
     if (!decoded) {
-        *fault = IMG_GetError();
+        *fault = damage.empty() ? IMG_GetError() : damage;
     }
     return decoded;
 }

@@ -2,11 +2,13 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #ifdef __SSE2__
@@ -65,35 +67,76 @@ unsigned char paethOf(int a, int b, int c) {
 }
 
 #ifdef __SSE2__
-// Paeth for four-byte pixels, one pixel a step on 16-bit lanes: a row depends on its left
-// neighbour, so the four samples of a pixel are what can go side by side.
+__m128i loadPixel(const unsigned char* at) {
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(word));
+}
+
+void storePixel(unsigned char* at, __m128i pixel) {
+    const auto word = static_cast<uint32_t>(_mm_cvtsi128_si32(pixel));
+    std::memcpy(at, &word, 4);
+}
+
+// Four-byte pixels: each pixel depends on its left neighbour, so the four samples of a pixel are
+// what goes side by side.
+void subRgba(unsigned char* out, const unsigned char* in, size_t bytes) {
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i < bytes; i += 4) {
+        left = _mm_add_epi8(loadPixel(in + i), left);
+        storePixel(out + i, left);
+    }
+}
+
+void averageRgba(unsigned char* out, const unsigned char* in, const unsigned char* up, size_t bytes) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i < bytes; i += 4) {
+        const __m128i above = loadPixel(up + i);
+        // The rounded-up average less the carried-off bit: (left + above) / 2, rounded down.
+        const __m128i half =
+            _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
+        left = _mm_add_epi8(loadPixel(in + i), half);
+        storePixel(out + i, left);
+    }
+}
+
+// Paeth on 16-bit lanes. What depends on the row above alone (|up - up-left|) is worked out
+// apart from the chain that runs from one pixel to the next.
 void paethRgba(unsigned char* out, const unsigned char* in, const unsigned char* up, size_t bytes) {
     const __m128i zero = _mm_setzero_si128();
     __m128i a = zero;
     __m128i c = zero;
     for (size_t i = 0; i < bytes; i += 4) {
-        uint32_t word;
-        std::memcpy(&word, up + i, 4);
-        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero);
+        const __m128i b = _mm_unpacklo_epi8(loadPixel(up + i), zero);
         const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
         const __m128i ac = _mm_sub_epi16(a, c);
         const __m128i sum = _mm_add_epi16(bc, ac);
-        const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
         const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
         const __m128i pc = _mm_max_epi16(sum, _mm_sub_epi16(zero, sum));
-        const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-        const __m128i takeA = _mm_cmpeq_epi16(pa, least);
-        const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, least));
-        const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
-        const __m128i nearest = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)),
-                                             _mm_and_si128(takeC, c));
-        std::memcpy(&word, in + i, 4);
-        const __m128i pixel =
-            _mm_add_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_packus_epi16(nearest, zero));
-        word = static_cast<uint32_t>(_mm_cvtsi128_si32(pixel));
-        std::memcpy(out + i, &word, 4);
+        // Not a: a is farther than b or c. Not b (of b and c): b is farther than c.
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+        const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
+        const __m128i nearest = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+        const __m128i pixel = _mm_add_epi8(loadPixel(in + i), _mm_packus_epi16(nearest, zero));
+        storePixel(out + i, pixel);
         a = _mm_unpacklo_epi8(pixel, zero);
         c = b;
+    }
+}
+
+// Sixteen bytes a step; out may lie one byte before in, as every step reads before it writes.
+void upRow(unsigned char* out, const unsigned char* in, const unsigned char* up, size_t bytes) {
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sum);
+    }
+    for (; i < bytes; ++i) {
+        out[i] = static_cast<unsigned char>(in[i] + up[i]);
     }
 }
 #endif
@@ -108,17 +151,33 @@ bool unfilterRow(int filter, unsigned char* out, const unsigned char* in, const 
             std::memmove(out, in, bytes);
             return true;
         case 1:
+#ifdef __SSE2__
+            if (pixel == 4) {
+                subRgba(out, in, bytes);
+                return true;
+            }
+#endif
             std::memmove(out, in, pixel);
             for (size_t i = pixel; i < bytes; ++i) {
                 out[i] = static_cast<unsigned char>(in[i] + out[i - pixel]);
             }
             return true;
         case 2:
+#ifdef __SSE2__
+            upRow(out, in, up, bytes);
+#else
             for (size_t i = 0; i < bytes; ++i) {
                 out[i] = static_cast<unsigned char>(in[i] + up[i]);
             }
+#endif
             return true;
         case 3:
+#ifdef __SSE2__
+            if (pixel == 4) {
+                averageRgba(out, in, up, bytes);
+                return true;
+            }
+#endif
             for (size_t i = 0; i < pixel; ++i) {
                 out[i] = static_cast<unsigned char>(in[i] + (up[i] >> 1));
             }
@@ -155,8 +214,14 @@ struct Header {
 };
 
 // The surface the picture library makes for these samples: the same call with the same masks.
-SDL_Surface* makeSurface(const Header& header) {
-    const int channels = header.colourType == kGreyAlpha ? 4 : samplesOf(header.colourType);
+// The bytes of a pixel in the surface made for these samples.
+int surfaceBytesOf(int colourType) {
+    return colourType == kGreyAlpha ? 4 : samplesOf(colourType);
+}
+
+// Without pixels (the caller lends its own), or with SDL's own cleared ones.
+SDL_Surface* makeSurface(const Header& header, bool withoutPixels) {
+    const int channels = surfaceBytesOf(header.colourType);
     Uint32 r = 0, g = 0, b = 0, a = 0;
     if (channels >= 3) {
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
@@ -172,8 +237,9 @@ SDL_Surface* makeSurface(const Header& header) {
         a = 0x000000FF >> s;
 #endif
     }
-    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(header.width),
-                                                static_cast<int>(header.height), 8 * channels, r, g, b, a);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, withoutPixels ? 0 : static_cast<int>(header.width),
+                             withoutPixels ? 0 : static_cast<int>(header.height), 8 * channels, r, g, b, a);
     if (surface && surface->format->palette) {
         // Written straight into the palette, as the picture library does: the entries past the
         // file's colours stay as the surface was made.
@@ -195,6 +261,20 @@ SDL_Surface* makeSurface(const Header& header) {
     return surface;
 }
 
+// The picture library stops at a chunk longer than this: 8 MB, or for the image data what the
+// picture's rows could take with the stream's own overhead.
+uint64_t mostChunkBytes(std::string_view type, const Header& header) {
+    constexpr uint64_t kMostBytes = 8000000;
+    constexpr uint64_t kMostLength = 0x7FFFFFFF;
+    if (type != "IDAT") {
+        return kMostBytes;
+    }
+    const uint64_t row = uint64_t{header.width} * static_cast<uint64_t>(samplesOf(header.colourType)) + 1;
+    const uint64_t data =
+        std::min(row * header.height, kMostLength) + 6 + 5 * (std::min<uint64_t>(row, 32566) + 1);
+    return std::max(kMostBytes, std::min(data, kMostLength));
+}
+
 // Reads the chunks up to the end of the image data: nothing when the picture can be read on.
 std::optional<PngDecoded> readChunks(std::string_view bytes, Header& header) {
     const auto* file = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -214,8 +294,13 @@ std::optional<PngDecoded> readChunks(std::string_view bytes, Header& header) {
         if (inData && type != "IDAT") {
             return std::nullopt;
         }
-        if (length > 0x7FFFFFFFu) {
-            return damaged(std::string(type) + ": chunk length out of range");
+        for (const char letter : type) {
+            if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) {
+                return damaged("a chunk's type is not four letters");
+            }
+        }
+        if (length > mostChunkBytes(type, header)) {
+            return damaged(std::string(type) + ": chunk data is too large");
         }
         if (bytes.size() - at - 8 < uint64_t{length} + 4) {
             return damaged("the file ends inside its " + std::string(type) + " chunk");
@@ -284,6 +369,10 @@ std::optional<PngDecoded> readChunks(std::string_view bytes, Header& header) {
     }
 }
 
+struct SdlMemory {
+    void operator()(unsigned char* memory) const { SDL_SIMDFree(memory); }
+};
+
 struct Inflater {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -318,7 +407,15 @@ PngDecoded decodePng(std::string_view bytes) {
             return notMine();
         }
     }
-    const std::unique_ptr<unsigned char[]> inflated(new (std::nothrow) unsigned char[raw]);
+    // Rows that fit where their stream lay (every row a byte shorter than its filtered form, or as
+    // long) are unfiltered in place and the inflated memory becomes the picture's: a big picture
+    // is never held twice over. Grey with alpha comes out as RGBA: its rows are unfiltered where
+    // they lie, one byte back over their own filter byte, then spread into the surface.
+    const bool spread = header.colourType == kGreyAlpha;
+    const size_t pitch =
+        (size_t{header.width} * static_cast<size_t>(surfaceBytesOf(header.colourType)) + 3) & ~size_t{3};
+    const bool inPlace = !spread && pitch <= rowBytes + 1 && pitch * header.height <= size_t{INT32_MAX};
+    std::unique_ptr<unsigned char, SdlMemory> inflated(static_cast<unsigned char*>(SDL_SIMDAlloc(raw)));
     const std::unique_ptr<libdeflate_decompressor, Inflater> inflater(libdeflate_alloc_decompressor());
     if (!inflated || !inflater) {
         return damaged("out of memory");
@@ -339,36 +436,46 @@ PngDecoded decodePng(std::string_view bytes) {
     if (taken < stream.size()) {
         return damaged("IDAT: extra compressed data");
     }
-    SDL_Surface* surface = makeSurface(header);
+    SDL_Surface* surface = makeSurface(header, inPlace);
     if (!surface) {
         return damaged(SDL_GetError());
     }
-    // Grey with alpha comes out as RGBA: its rows are unfiltered where they lie, then spread.
-    // Everything else is unfiltered straight into the surface.
-    const bool spread = header.colourType == kGreyAlpha;
+    unsigned char* pixels = inPlace ? inflated.get() : static_cast<unsigned char*>(surface->pixels);
     const std::vector<unsigned char> zeros(rowBytes, 0);
     const unsigned char* up = zeros.data();
-    auto* pixels = static_cast<unsigned char*>(surface->pixels);
     for (size_t y = 0; y < header.height; ++y) {
-        // Spread rows are unfiltered one byte back, over their own filter byte.
+        // In place, a row's output starts at least a byte before its input: each step of the
+        // unfiltering reads its bytes before it writes over them.
         unsigned char* row = inflated.get() + y * (rowBytes + 1);
         const int filter = row[0];
-        unsigned char* out = spread ? row : pixels + y * static_cast<size_t>(surface->pitch);
+        unsigned char* out = spread ? row : pixels + y * pitch;
         if (!unfilterRow(filter, out, row + 1, up, rowBytes, samples)) {
             SDL_FreeSurface(surface);
             return damaged("IDAT: unknown filter type " + std::to_string(filter));
+        }
+        if (inPlace) {
+            std::memset(out + rowBytes, 0, pitch - rowBytes);  // a row's padding, cleared as SDL's is
         }
         up = out;
     }
     if (spread) {
         for (size_t y = 0; y < header.height; ++y) {
             const unsigned char* in = inflated.get() + y * (rowBytes + 1);
-            unsigned char* out = pixels + y * static_cast<size_t>(surface->pitch);
+            unsigned char* out = pixels + y * pitch;
             for (size_t x = 0; x < header.width; ++x) {
                 out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = in[2 * x];
                 out[4 * x + 3] = in[2 * x + 1];
             }
         }
+    }
+    if (inPlace) {
+        // The surface takes the memory as SDL's own: freed with the surface, as SDL frees its own.
+        surface->w = static_cast<int>(header.width);
+        surface->h = static_cast<int>(header.height);
+        surface->pitch = static_cast<int>(pitch);
+        surface->pixels = inflated.release();
+        surface->flags |= SDL_SIMD_ALIGNED;
+        SDL_SetClipRect(surface, nullptr);
     }
     return {PngVerdict::kDecoded, surface, {}};
 }

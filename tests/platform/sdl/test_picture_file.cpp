@@ -97,6 +97,32 @@ TEST_F(PictureFileTest, ADamagedJpegIsRefusedWithWhatTheDecoderSaw) {
     }
 }
 
+// A PNG's damage is named as the JPEG's is; the picture library's own words say only that it
+// could not read the file.
+TEST_F(PictureFileTest, ADamagedPngIsNamed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    const std::string png = dir / "p.png";
+    ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
+    SDL_FreeSurface(s);
+    const std::string whole = readBytes(png);
+    const size_t idat = whole.find("IDAT");
+    std::string flipped = whole;
+    flipped[idat + 6] = static_cast<char>(flipped[idat + 6] ^ 0x04);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"a bit flipped", flipped, "damaged PNG: IDAT: CRC error"},
+        {"cut short", whole.substr(0, idat + 8), "damaged PNG: the file ends inside its IDAT chunk"},
+    };
+    for (const auto& c : cases) {
+        std::string fault;
+        EXPECT_EQ(loadPictureFile(write("damaged.png", c.bytes), &fault), nullptr) << c.name;
+        EXPECT_EQ(fault, c.says) << c.name;
+    }
+}
+
 TEST_F(PictureFileTest, OtherFilesGoThroughThePictureLibrary) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_ARGB8888);
     const std::string png = dir / "p.png";

@@ -34,6 +34,7 @@ void expectSameSurface(SDL_Surface* library, SDL_Surface* ours, const std::strin
     ASSERT_EQ(ours->h, library->h) << name;
     ASSERT_EQ(ours->pitch, library->pitch) << name;
     EXPECT_EQ(ours->flags, library->flags) << name;
+    EXPECT_TRUE(SDL_RectEquals(&ours->clip_rect, &library->clip_rect)) << name;
     ASSERT_EQ(ours->format->palette == nullptr, library->format->palette == nullptr) << name;
     if (const SDL_Palette* palette = library->format->palette) {
         EXPECT_EQ(ours->format->palette->ncolors, palette->ncolors) << name;
@@ -192,8 +193,10 @@ TEST_F(PngDecoderTest, EachKindItTakesReadsAsThePictureLibraryReadsIt) {
         {"rgba one pixel", {.width = 1, .height = 1, .colourType = 6, .filters = {4}}},
         {"rgba with gamma, sRGB and text",
          {.width = 9, .height = 9, .colourType = 6, .before = {gamma, srgb, text}}},
-        {"rgb, rows padded", {.width = 5, .height = 11, .colourType = 2}},
-        {"palette of 17", {.width = 30, .height = 12, .colourType = 3, .palette = 17}},
+        {"rgb, rows padded by one byte", {.width = 5, .height = 11, .colourType = 2}},
+        {"rgb, rows padded by two bytes", {.width = 6, .height = 11, .colourType = 2}},
+        {"palette of 17", {.width = 32, .height = 12, .colourType = 3, .palette = 17}},
+        {"palette of 17, rows padded", {.width = 30, .height = 12, .colourType = 3, .palette = 17}},
         {"palette of 256", {.width = 3, .height = 7, .colourType = 3, .palette = 256}},
         {"rgb with a suggested palette", {.width = 6, .height = 6, .colourType = 2, .palette = 4}},
         {"grey", {.width = 13, .height = 8, .colourType = 0}},
@@ -268,6 +271,8 @@ TEST_F(PngDecoderTest, DamageIsNamedAndThePictureLibraryAgrees) {
          "IDAT: unknown filter type 7"},
         {"no pixels", makePng({.width = 0, .height = 10, .rowsCompressed = 1}), PngVerdict::kDamaged,
          "IHDR: the picture has no pixels"},
+        {"a chunk named with a digit", makePng({.width = 4, .height = 4, .before = {chunk("tEX1", "x")}}),
+         PngVerdict::kDamaged, "a chunk's type is not four letters"},
         {"no palette", makePng({.width = 4, .height = 4, .colourType = 3}), PngVerdict::kDamaged,
          "PLTE: missing before the image data"},
         // A million pixels a side from a file of a hundred bytes: refused before any picture is made.
