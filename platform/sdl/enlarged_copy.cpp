@@ -248,9 +248,11 @@ constexpr Picks kPicks = makePicks();
 // A source row pair blended vertically, sixteen columns at a time, for the widest unit; the
 // lanes past count are written too (as zero), up to the next sixteen. The weights fit a byte
 // each (the byte multiply-add) but for the first row's 128 when the second has none: then the
-// first row's bytes are taken 128 times.
-KE_WIDEST void blendRowsWidest(const uint32_t* top, const uint32_t* bottom, int count, int weight,
-                               uint64_t* into) {
+// first row's bytes are taken 128 times. The source row after bottom, which the rows below will
+// want next (a picture is mostly larger than the cache keeps between two frames), is asked for
+// ahead (unless there is none).
+KE_WIDEST void blendRowsWidest(const uint32_t* top, const uint32_t* bottom, const uint32_t* ahead, int count,
+                               int weight, uint64_t* into) {
     const __m512i weights = _mm512_set1_epi16(static_cast<int16_t>((weight << 8) | (kWeightOne - weight)));
     // Each half of the sixteen pixels in the low 8 bytes of the four 16-byte quarters, in order.
     const __m512i halves = _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7);
@@ -263,6 +265,9 @@ KE_WIDEST void blendRowsWidest(const uint32_t* top, const uint32_t* bottom, int 
             _mm512_storeu_si512(into + x + 8,
                                 _mm512_slli_epi16(_mm512_unpackhi_epi8(t, _mm512_setzero_si512()), 7));
             continue;
+        }
+        if (ahead != nullptr) {
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
         }
         const __m512i b = _mm512_permutexvar_epi64(halves, _mm512_maskz_loadu_epi32(mask, bottom + x));
         _mm512_storeu_si512(into + x, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(t, b), weights));
@@ -369,14 +374,19 @@ KE_WIDEST inline __attribute__((always_inline)) __m512i laidOverWidest(__m512i s
 
 // One row of the copy from its vertically blended source columns, stretch by stretch. Blended, a
 // stretch whose columns have no alpha at all leaves the frame as it is, and one whose columns are
-// all one opaque colour is that colour.
+// all one opaque colour is that colour. The frame's row below (unless there is none), which the
+// next row of the copy reads or writes, is asked for ahead: a picture's rows are too short for the
+// machine to see that coming.
 KE_WIDEST void drawRowWidest(const uint64_t* lanes, const EnlargedStretch* stretches, size_t count,
-                             bool blend, uint32_t* line) {
+                             bool blend, uint32_t* line, const uint32_t* lineBelow) {
     constexpr uint64_t kAlphaLanes = 0x8888888888888888ull;
     constexpr uint64_t kSolid = static_cast<uint64_t>(0xFF * kWeightOne) << 48;
     const PickRegisters picks = loadPicks();
     for (size_t k = 0; k < count; ++k, line += 16) {
         const EnlargedStretch& stretch = stretches[k];
+        if (lineBelow != nullptr) {
+            __builtin_prefetch(lineBelow + 16 * k, 1);
+        }
         const __mmask16 shown =
             stretch.count == 16 ? 0xFFFF : static_cast<__mmask16>((1u << stretch.count) - 1);
         const __m512i columns = _mm512_loadu_si512(lanes + stretch.base);
@@ -585,11 +595,14 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     if (unit_ == VectorUnit::k64Bytes && planStretches(shown.w)) {
         for (int y = 0; y < shown.h; ++y) {
             const Sample& row = rows_[static_cast<size_t>(y)];
+            const int next = from.y + row.second + 1;
             blendRowsWidest(rowOf(picture, from.y + row.first) + from.x + firstColumn,
-                            rowOf(picture, from.y + row.second) + from.x + firstColumn, columnCount,
-                            row.weight, lanes_.data());
+                            rowOf(picture, from.y + row.second) + from.x + firstColumn,
+                            next < from.y + from.h ? rowOf(picture, next) + from.x + firstColumn : nullptr,
+                            columnCount, row.weight, lanes_.data());
             drawRowWidest(lanes_.data(), stretches_.data(), stretches_.size(), blend,
-                          rowOf(out, shown.y + y) + shown.x);
+                          rowOf(out, shown.y + y) + shown.x,
+                          y + 1 < shown.h ? rowOf(out, shown.y + y + 1) + shown.x : nullptr);
         }
         return true;
     }
