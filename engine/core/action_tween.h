@@ -159,8 +159,9 @@ class TweenStepper {
     Tween& tween_;
 
     // Scales by a factor that grows from 1 to the given one; a scale set meanwhile multiplies in.
+    // In line: made as a call, it had every other row's frame build the factor's closure for it.
     template <typename LastFactor>
-    Vec2 scaleBy(Node* node, float t, const LastFactor& lastFactor) {
+    [[gnu::always_inline]] Vec2 scaleBy(Node* node, float t, const LastFactor& lastFactor) {
         const Vec2 now = {node->getScaleX(), node->getScaleY()};
         if (now.x != tween_.last.x || now.y != tween_.last.y) {
             // Fold the outside change in as a ratio; a scale of 0 has none, so the starting point

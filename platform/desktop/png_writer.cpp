@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace desktop {
@@ -63,36 +64,33 @@ void packRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to
     }
 }
 
-std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int height);
+// The PNG file of rows, packed in two halves on two threads at once when halves is set.
+const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height, bool halves);
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch) {
+const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch, bool halves) {
     // Kept from one picture to the next: a frame's worth of memory, taken from the system once.
     thread_local std::vector<uint8_t> rows;
     const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
     rows.resize(rowBytes * static_cast<size_t>(height));
     packRows(xrgb, width, height, pitch, rows.data());
-    return fileOf(rows.data(), rows.size(), width, height);
+    return fileOf(rows.data(), rows.size(), width, height, halves);
 }
 
-std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch) {
+const std::vector<uint8_t>& encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch, bool halves) {
     packRows(xrgb, width, height, pitch, xrgb);
-    return fileOf(xrgb, (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height), width, height);
+    return fileOf(xrgb, (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height), width, height,
+                  halves);
 }
 
 namespace {
 
-std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int height) {
-    // Kept from one picture to the next: the packed rows of the largest picture so far.
-    thread_local std::vector<uint8_t> packed;
-    packed.assign(kZlibHeader, kZlibHeader + sizeof kZlibHeader);
-    runDeflate(rows, rowsSize, 3, static_cast<size_t>(width) * 3 + 1, &packed);
-    putWord(&packed, libdeflate_adler32(1, rows, rowsSize));
-    const size_t packedSize = packed.size();
-
-    std::vector<uint8_t> file(kSignature, kSignature + sizeof kSignature);
-    file.reserve(packedSize + 64);
+const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height, bool halves) {
+    // Kept from one picture to the next: the largest file so far is taken from the system once,
+    // and each picture is packed straight into it.
+    thread_local std::vector<uint8_t> file;
+    file.assign(kSignature, kSignature + sizeof kSignature);
     std::array<uint8_t, 13> header{};
     for (int i = 0; i < 4; ++i) {
         header[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
@@ -102,7 +100,32 @@ std::vector<uint8_t> fileOf(const uint8_t* rows, size_t rowsSize, int width, int
     header[8] = 8;  // bits per sample
     header[9] = 2;  // RGB
     putChunk(&file, "IHDR", header.data(), header.size());
-    putChunk(&file, "IDAT", packed.data(), packedSize);
+    // The IDAT chunk written in place: its length once the rows are packed.
+    const size_t lengthAt = file.size();
+    putWord(&file, 0);
+    file.insert(file.end(), {'I', 'D', 'A', 'T'});
+    file.insert(file.end(), kZlibHeader, kZlibHeader + sizeof kZlibHeader);
+    // Room for a quarter of the rows (pages are only taken as they are written), so that a large
+    // picture is not moved as it grows.
+    file.reserve(file.size() + rowsSize / 4);
+    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    if (halves) {
+        // The lower half packed on a second thread meanwhile, into its own buffer.
+        const size_t half = static_cast<size_t>(height / 2) * rowBytes;
+        std::vector<uint8_t> lower;
+        std::thread packer([&] { runDeflatePart(rows, half, rowsSize, 3, rowBytes, true, &lower); });
+        runDeflatePart(rows, 0, half, 3, rowBytes, false, &file);
+        packer.join();
+        file.insert(file.end(), lower.begin(), lower.end());
+    } else {
+        runDeflate(rows, rowsSize, 3, rowBytes, &file);
+    }
+    putWord(&file, libdeflate_adler32(1, rows, rowsSize));
+    const size_t length = file.size() - lengthAt - 8;
+    for (int i = 0; i < 4; ++i) {
+        file[lengthAt + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    }
+    putWord(&file, static_cast<uint32_t>(libdeflate_crc32(0, file.data() + lengthAt + 4, length + 4)));
     putChunk(&file, "IEND", nullptr, 0);
     return file;
 }
@@ -143,10 +166,10 @@ bool writeSurface(SDL_Surface* surface, const std::string& path, bool useUp, std
         return false;
     }
     const bool locked = SDL_MUSTLOCK(xrgb) && SDL_LockSurface(xrgb) == 0;
-    const std::vector<uint8_t> file =
+    const std::vector<uint8_t>& file =
         useUp || xrgb != surface
-            ? encodePngInPlace(static_cast<uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch)
-            : encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch);
+            ? encodePngInPlace(static_cast<uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch, useUp)
+            : encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch, useUp);
     if (locked) {
         SDL_UnlockSurface(xrgb);
     }
@@ -237,7 +260,7 @@ void ShotWriter::run() {
             SDL_FreeSurface(frame);
         }
         // The copy is this thread's own: packed in place, no second frame's worth of rows.
-        const std::vector<uint8_t> file =
+        const std::vector<uint8_t>& file =
             encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
         std::string fault;
         const bool written = writeFile(picture.file, file, &fault);

@@ -19,17 +19,22 @@ namespace desktop {
 class ContactSheet;
 
 // The PNG file (8-bit RGB, no interlace) of width x height pixels of 32-bit XRGB rows, pitch
-// bytes apart.
-std::vector<uint8_t> encodePng(const uint8_t* xrgb, int width, int height, int pitch);
+// bytes apart. It lies in memory this thread keeps for its next file: valid until this thread
+// encodes another. With halves, the lower half is packed on a second thread meanwhile (the same
+// pixels, other bytes).
+const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch,
+                                      bool halves = false);
 // The same file, the rows packed inside the pixels' own memory: no copy of the picture is made,
 // and the pixels are used up.
-std::vector<uint8_t> encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch);
+const std::vector<uint8_t>& encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch,
+                                             bool halves = false);
 
 // Writes surface (any format SDL can convert) to path as PNG; false and the reason in fault when
 // it cannot.
 bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault);
 // writePng for a surface that is thrown away afterwards (a 32-bit XRGB one is packed in its own
-// memory, its pixels used up; any other is converted first).
+// memory, its pixels used up; any other is converted first), packed in halves on two threads: the
+// contact sheet, written once the game's thread and the shots' are done.
 bool writePngUsingUp(SDL_Surface* surface, const std::string& path, std::string* fault);
 
 // Screenshots handed over as copies and written in the order they came on a thread of their own.

@@ -146,6 +146,11 @@ class BitWriter {
 
 void runDeflate(const uint8_t* data, size_t size, size_t pixelBytes, size_t rowBytes,
                 std::vector<uint8_t>* out) {
+    runDeflatePart(data, 0, size, pixelBytes, rowBytes, true, out);
+}
+
+void runDeflatePart(const uint8_t* data, size_t from, size_t to, size_t pixelBytes, size_t rowBytes,
+                    bool last, std::vector<uint8_t>* out) {
     static const Tables tables;
     const bool lookLeft = pixelBytes > 0 && pixelBytes <= kWindow;
     const bool lookUp = rowBytes > 0 && rowBytes <= kWindow && rowBytes != pixelBytes;
@@ -153,10 +158,10 @@ void runDeflate(const uint8_t* data, size_t size, size_t pixelBytes, size_t rowB
     const Code up = lookUp ? distanceCode(rowBytes) : Code{};
 
     BitWriter bits(out);
-    bits.put({0b011, 3});  // the only block, and the last: fixed codes
-    size_t i = 0;
-    while (i < size) {
-        const size_t most = std::min(kLongest, size - i);
+    bits.put({last ? 0b011u : 0b010u, 3});  // one block of fixed codes, the stream's last or not
+    size_t i = from;
+    while (i < to) {
+        const size_t most = std::min(kLongest, to - i);
         size_t best = 0;
         Code distance;
         if (lookUp && i >= rowBytes) {
@@ -180,7 +185,13 @@ void runDeflate(const uint8_t* data, size_t size, size_t pixelBytes, size_t rowB
         }
     }
     bits.put(tables.end);
+    if (!last) {
+        bits.put({0b000, 3});  // an empty stored block: the part ends on a byte
+    }
     bits.finish();
+    if (!last) {
+        out->insert(out->end(), {0x00, 0x00, 0xff, 0xff});  // its length, none, and the length's complement
+    }
 }
 
 }  // namespace desktop

@@ -60,9 +60,47 @@ __attribute__((target("avx2"))) int blendRowWide(uint32_t* row, int width, const
     return x;
 }
 
+// Sixteen pixels at a time where the machine has 64-byte vectors. GCC's AVX-512 header starts
+// some results from a register it leaves undefined on purpose, which its uninitialised-use
+// warning mistakes for a fault once inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"))) int blendRowWidest(uint32_t* row, int width, const Tint* tints,
+                                                               int count) {
+    __m512i keep[kMaxTints], add[kMaxTints];
+    for (int t = 0; t < count; ++t) {
+        const Lanes l = lanesOf(tints[t]);
+        const auto k = static_cast<int64_t>(l.keep);
+        const uint64_t b = l.blue, g = l.green, r = l.red;
+        keep[t] = _mm512_set1_epi64(static_cast<int64_t>(k | (k << 16) | (k << 32) | (uint64_t{256} << 48)));
+        add[t] = _mm512_set1_epi64(static_cast<int64_t>(b | (g << 16) | (r << 32)));
+    }
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        auto* at = reinterpret_cast<__m512i*>(row + x);
+        const __m512i pixels = _mm512_loadu_si512(at);
+        __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(pixels));
+        __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(pixels, 1));
+        for (int t = 0; t < count; ++t) {
+            low = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(low, keep[t]), add[t]), 8);
+            high = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(high, keep[t]), add[t]), 8);
+        }
+        // The pack works within each 16-byte block: put the blocks back in pixel order.
+        const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+        _mm512_storeu_si512(at, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(low, high)));
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+
 bool hasWideVectors() {
     static const bool wide = __builtin_cpu_supports("avx2");
     return wide;
+}
+
+bool hasWidestVectors() {
+    static const bool widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return widest;
 }
 #endif
 
@@ -76,6 +114,11 @@ Tint tintOf(const ke::Color4B& color) {
 
 void blendRow(uint32_t* row, int width, const Tint* tints, int count) {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (hasWidestVectors()) {
+        const int done = blendRowWidest(row, width, tints, count);
+        row += done;
+        width -= done;
+    }
     if (hasWideVectors()) {
         const int done = blendRowWide(row, width, tints, count);
         row += done;

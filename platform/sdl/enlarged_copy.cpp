@@ -106,8 +106,9 @@ void blendRows(const uint32_t* top, const uint32_t* bottom, int count, int weigh
 constexpr uint32_t kClear = 0;
 constexpr uint32_t kMixed = 1;
 
-uint32_t shapeOf(uint64_t firstLanes, uint64_t secondLanes, const uint32_t* top, const uint32_t* bottom) {
-    if (((firstLanes | secondLanes) >> 48) == 0) {
+// pairAlphas: the pair's vertically blended alpha lanes (the top 32 bits of its interleaved lanes).
+uint32_t shapeOf(uint64_t pairAlphas, const uint32_t* top, const uint32_t* bottom) {
+    if (pairAlphas == 0) {
         return kClear;
     }
     const uint32_t pixel = top[0];
@@ -123,6 +124,40 @@ void pairUp(const uint64_t* lanes, int count, __m128i* pairs) {
                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + k + 1)));
     }
 }
+
+#if defined(KE_WIDE_VECTORS)
+// Four columns of two source rows blended by their weights, in 16-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i fourBlended(const uint32_t* top,
+                                                                          const uint32_t* bottom,
+                                                                          __m256i topWeight,
+                                                                          __m256i bottomWeight) {
+    const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top)));
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom)));
+    return _mm256_add_epi16(_mm256_mullo_epi16(t, topWeight), _mm256_mullo_epi16(b, bottomWeight));
+}
+
+// blendRows and pairUp in one pass, four columns a step, on the wider unit: pairs[k] for the
+// count - 1 neighbouring pairs of count columns.
+__attribute__((target("avx2"))) void pairRowsWide(const uint32_t* top, const uint32_t* bottom, int count,
+                                                  int weight, uint64_t* lanes, __m128i* pairs) {
+    const __m256i topWeight = _mm256_set1_epi16(static_cast<int16_t>(kWeightOne - weight));
+    const __m256i bottomWeight = _mm256_set1_epi16(static_cast<int16_t>(weight));
+    int k = 0;
+    for (; k + 5 <= count; k += 4) {
+        // Columns k to k + 3, and k + 1 to k + 4: interleaved they give pairs k and k + 2 (low) and
+        // k + 1 and k + 3 (high), a pair in each 16-byte half.
+        const __m256i these = fourBlended(top + k, bottom + k, topWeight, bottomWeight);
+        const __m256i next = fourBlended(top + k + 1, bottom + k + 1, topWeight, bottomWeight);
+        const __m256i low = _mm256_unpacklo_epi16(these, next), high = _mm256_unpackhi_epi16(these, next);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + k),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + k + 2),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    blendRows(top + k, bottom + k, count - k, weight, lanes + k);
+    pairUp(lanes + k, count - 1 - k, pairs + k);
+}
+#endif
 
 // One pixel between a column pair by its weights, as four 32-bit sums of 2^14ths.
 __m128i between(const __m128i& pair, const __m128i& weights) {
@@ -610,11 +645,19 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
     const bool wide = unit_ != VectorUnit::k16Bytes;
     for (int y = 0; y < shown.h; ++y) {
         const Sample& row = rows_[static_cast<size_t>(y)];
-        blendRows(rowOf(picture, from.y + row.first) + from.x + firstColumn,
-                  rowOf(picture, from.y + row.second) + from.x + firstColumn, columnCount, row.weight,
-                  lanes_.data());
+        const uint32_t* top = rowOf(picture, from.y + row.first) + from.x + firstColumn;
+        const uint32_t* bottom = rowOf(picture, from.y + row.second) + from.x + firstColumn;
+        __m128i* pairs = reinterpret_cast<__m128i*>(pairs_.data());
+#if defined(KE_WIDE_VECTORS)
+        if (wide) {
+            pairRowsWide(top, bottom, columnCount, row.weight, lanes_.data(), pairs);
+        } else
+#endif
+        {
+            blendRows(top, bottom, columnCount, row.weight, lanes_.data());
+            pairUp(lanes_.data(), columnCount - 1, pairs);
+        }
         uint32_t* line = rowOf(out, shown.y + y) + shown.x;
-        pairUp(lanes_.data(), columnCount - 1, reinterpret_cast<__m128i*>(pairs_.data()));
         int x = 0;
         const int* firsts = firsts_.data();
         if (!blend) {
@@ -629,10 +672,8 @@ bool EnlargedCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(line + x), _mm_packus_epi16(two, two));
             }
         } else {
-            const uint32_t* top = rowOf(picture, from.y + row.first) + from.x + firstColumn;
-            const uint32_t* bottom = rowOf(picture, from.y + row.second) + from.x + firstColumn;
             for (int k = 0; k + 1 < columnCount; ++k) {
-                shapes_[k] = shapeOf(lanes_[k], lanes_[k + 1], top + k, bottom + k);
+                shapes_[k] = shapeOf(pairs_[k].half[1] >> 32, top + k, bottom + k);
             }
 #if defined(KE_WIDE_VECTORS)
             if (wide) {

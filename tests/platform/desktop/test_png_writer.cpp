@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,8 +151,8 @@ TEST_F(PngWriterTest, ShotsWrittenOnTheirOwnThreadArriveWholeAndFaultsAreNamed) 
     }
 }
 
-// The screens' deflate: whatever the bytes, any deflate reader gets them back exactly; repeats
-// pack small, and bytes without repeats grow by at most an eighth.
+// The screens' deflate: whatever the bytes, whole or in parts, any deflate reader gets them back
+// exactly; repeats pack small, and bytes without repeats grow by at most an eighth.
 TEST(RunDeflate, EveryByteComesBackWhateverItsRepeats) {
     using Bytes = std::vector<uint8_t>;
     uint32_t state = 7;
@@ -198,6 +199,21 @@ TEST(RunDeflate, EveryByteComesBackWhateverItsRepeats) {
         back.resize(got);
         EXPECT_EQ(back, data) << c.what;
         EXPECT_LE(packed.size(), c.most) << c.what;
+        // Packed in three parts, as several threads pack a large picture, one of them empty when
+        // there is little: the parts appended are one stream of the same bytes.
+        Bytes parts;
+        const size_t cuts[] = {0, c.size / 3, c.size / 3, c.size};
+        for (size_t k = 0; k + 1 < std::size(cuts); ++k) {
+            runDeflatePart(data.data(), cuts[k], cuts[k + 1], c.pixel, c.row, k + 2 == std::size(cuts),
+                           &parts);
+        }
+        back.assign(c.size + 1, 0);
+        ASSERT_EQ(libdeflate_deflate_decompress(reader.get(), parts.data(), parts.size(), back.data(),
+                                                back.size(), &got),
+                  LIBDEFLATE_SUCCESS)
+            << c.what << " in parts";
+        back.resize(got);
+        EXPECT_EQ(back, data) << c.what << " in parts";
     }
 }
 

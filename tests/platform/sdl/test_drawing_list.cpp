@@ -13,6 +13,7 @@
 
 #include "engine/core/director.h"
 #include "engine/testing/harness.h"
+#include "platform/sdl/drawing_list.h"
 #include "platform/sdl/memory_frame.h"
 #include "tests/platform/desktop/run_program.h"
 
@@ -236,6 +237,34 @@ TEST_F(DrawingList, ScreensMatchTheSameScreensDrawnAsTheyCome) {
         for (const Screen& screen : screens) {
             EXPECT_EQ(differingPixels(size, screen), 0)
                 << screen.name << " at " << size.width << "x" << size.height;
+        }
+    }
+}
+
+// The dims' loops take 16, 8 and 4 pixels a step as the machine allows, then one: a row of 61
+// pixels goes through each. Laid over it whole, one tint or two in one pass, it must equal the
+// same row laid one pixel at a time, tint after tint.
+TEST(DimLoops, EveryStepWidthGivesTheBytesOfOnePixelAtATime) {
+    constexpr int kWidth = 61;
+    std::vector<uint32_t> row(kWidth);
+    for (int x = 0; x < kWidth; ++x) {
+        row[x] = static_cast<uint32_t>(x * 0x9E3779B9u) ^ (static_cast<uint32_t>(x) << 24);
+    }
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        const sdl::Tint tints[2] = {
+            sdl::tintOf({static_cast<uint8_t>(alpha), 17, static_cast<uint8_t>(255 - alpha),
+                         static_cast<uint8_t>(alpha)}),
+            sdl::tintOf({0, 0, 0, static_cast<uint8_t>(255 - alpha)}),
+        };
+        for (const int count : {1, 2}) {
+            std::vector<uint32_t> whole = row, apart = row;
+            sdl::blendRow(whole.data(), kWidth, tints, count);
+            for (int t = 0; t < count; ++t) {
+                for (int x = 0; x < kWidth; ++x) {
+                    sdl::blendRow(&apart[x], 1, &tints[t], 1);
+                }
+            }
+            ASSERT_EQ(whole, apart) << "alpha " << alpha << ", " << count << " tints";
         }
     }
 }

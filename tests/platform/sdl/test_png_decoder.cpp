@@ -184,6 +184,19 @@ TEST_F(PngDecoderTest, EachKindItTakesReadsAsThePictureLibraryReadsIt) {
     const std::string gamma = chunk("gAMA", std::string("\0\0\xB1\x8F", 4));
     const std::string srgb = chunk("sRGB", std::string(1, '\0'));
     const std::string text = chunk("tEXt", std::string("Title\0sight", 11));
+    // Colour space, scale and precision said, an empty profile, a private chunk and one whose
+    // checksum is wrong: the picture library reads past them all and changes no pixel for them.
+    std::string chromaticities;
+    for (const uint32_t value : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) {
+        putWord(chromaticities, value);
+    }
+    const std::string said[] = {
+        chunk("cHRM", chromaticities),
+        chunk("sBIT", "\x08\x08\x08\x08"),
+        chunk("pHYs", std::string("\0\0\x0B\x13\0\0\x0B\x13\x01", 9)),
+        chunk("iCCP", std::string("none\0\0\x78\x9C\x03\0\0\0\0\x01", 14)),
+        chunk("prVt", "ours"),
+        chunk("tEXt", std::string("Author\0nobody", 13)).replace(4 + 4 + 13, 1, "\x55")};
     const struct {
         const char* name;
         Made made;
@@ -193,6 +206,8 @@ TEST_F(PngDecoderTest, EachKindItTakesReadsAsThePictureLibraryReadsIt) {
         {"rgba one pixel", {.width = 1, .height = 1, .colourType = 6, .filters = {4}}},
         {"rgba with gamma, sRGB and text",
          {.width = 9, .height = 9, .colourType = 6, .before = {gamma, srgb, text}}},
+        {"rgba with colour space, a profile and odd chunks",
+         {.width = 9, .height = 9, .colourType = 6, .before = {std::begin(said), std::end(said)}}},
         {"rgb, rows padded by one byte", {.width = 5, .height = 11, .colourType = 2}},
         {"rgb, rows padded by two bytes", {.width = 6, .height = 11, .colourType = 2}},
         {"palette of 17", {.width = 32, .height = 12, .colourType = 3, .palette = 17}},
