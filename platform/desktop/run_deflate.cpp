@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace desktop {
 namespace {
 
@@ -86,6 +88,16 @@ Code distanceCode(size_t distance) {
 size_t repeatLength(const uint8_t* at, size_t distance, size_t most) {
     const uint8_t* from = at - distance;
     size_t n = 0;
+    // Sixteen bytes a step first: a flat stretch of sky or panel repeats for the longest length.
+    while (n + 16 <= most) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
+        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xFFFFu;
+        if (differ != 0) {
+            return n + static_cast<size_t>(__builtin_ctz(differ));
+        }
+        n += 16;
+    }
     while (n + 8 <= most) {
         uint64_t a = 0, b = 0;
         std::memcpy(&a, at + n, 8);

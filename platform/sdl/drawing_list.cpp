@@ -64,7 +64,9 @@ __attribute__((target("avx2"))) int blendRowWide(uint32_t* row, int width, const
 // some results from a register it leaves undefined on purpose, which its uninitialised-use
 // warning mistakes for a fault once inlined here.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f,avx512bw"))) int blendRowWidest(uint32_t* row, int width, const Tint* tints,
                                                                int count) {
     __m512i keep[kMaxTints], add[kMaxTints];

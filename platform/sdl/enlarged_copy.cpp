@@ -248,7 +248,9 @@ __attribute__((target("avx2"))) int blendWide(const __m128i* pairs, const int* f
 // which its uninitialised-use warning mistakes for a fault once inlined here (the
 // warning is back on past the widest loops).
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The widest unit's sixteen pixels come from two registers of eight vertically blended source
 // columns each; these pick, for the four multiply-adds of a stretch, each pixel's two columns
