@@ -9,6 +9,7 @@
 
 #include "engine/core/director.h"
 #include "engine/testing/harness.h"
+#include "platform/desktop/big_blocks.h"
 #include "platform/desktop/player.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/screenshot.h"
@@ -23,6 +24,7 @@ constexpr ke::Size kPhoneFrame{2340, 1080};
 
 void drawScreen(benchmark::State& state, ke::Size frame, desktop::Script upToShot) {
     static const bool started = [] {
+        desktop::useBigBlocksForSdl();  // SDL's memory as the program has it
         SDL_Init(0);
         TTF_Init();
         IMG_Init(IMG_INIT_PNG);
