@@ -16,6 +16,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "platform/sdl/picture_file.h"
+#include "platform/sdl/texture_pixels.h"
 
 namespace sdl {
 namespace {
@@ -98,8 +99,8 @@ Reading readingOf(SDL_Surface* decoded) {
 // converts pixel by pixel: it is blitted, unblended, into a surface over those pixels.
 bool convertInto(SDL_Surface* source, Uint32 into, void* pixels, int pitch) {
     if (!source->format->palette) {
-        return SDL_ConvertPixels(source->w, source->h, source->format->format, source->pixels, source->pitch,
-                                 into, pixels, pitch) == 0;
+        return copyTexturePixels(source->w, source->h, source->format->format, source->pixels, source->pitch,
+                                 into, pixels, pitch);
     }
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(pixels, source->w, source->h, 32, pitch, into);
     if (!target) {
