@@ -8,20 +8,10 @@
 #include <sys/mman.h>
 #endif
 
+#include "engine/base/address_sanitizer.h"
+
 namespace ke {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOrdinaryHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOrdinaryHeap = true;
-#else
-constexpr bool kOrdinaryHeap = false;
-#endif
-#else
-constexpr bool kOrdinaryHeap = false;
-#endif
 
 // Sizes are rounded up to the grain.
 constexpr size_t kGrain = 8;
@@ -44,11 +34,11 @@ BlockPool::~BlockPool() {
 }
 
 bool BlockPool::isPooled() {
-    return !kOrdinaryHeap;
+    return !kAddressSanitizer;
 }
 
 void* BlockPool::allocate(size_t bytes) {
-    if (kOrdinaryHeap || bytes > largest_) {
+    if (kAddressSanitizer || bytes > largest_) {
         return ::operator new(bytes);
     }
     const size_t grains = grainsOf(bytes);
@@ -64,7 +54,7 @@ void BlockPool::free(void* p, size_t bytes) {
     if (!p) {
         return;
     }
-    if (kOrdinaryHeap || bytes > largest_) {
+    if (kAddressSanitizer || bytes > largest_) {
         ::operator delete(p);
         return;
     }

@@ -4,35 +4,39 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
+
+#include "engine/base/address_sanitizer.h"
 
 namespace desktop {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kPage = 4096;
 
+struct Mapping {
+    void* start;
+    size_t length;
+};
+
 // Every big block handed out and its mapping's length: a block not here is the C library's.
+// Beside them, the mappings of blocks freed lately, their pages already there, for the next
+// blocks to take instead of fresh mappings the system must clear page by page again. What is
+// kept never makes the blocks hold more than the most they were ever handed out at once.
 struct Held {
     std::mutex mutex;
     std::unordered_map<void*, size_t> blocks;
+    size_t heldBytes = 0;       // of the blocks handed out
+    size_t mostHeld = 0;        // the most heldBytes ever was
+    std::vector<Mapping> kept;  // the latest freed last
+    size_t keptBytes = 0;
 };
 
 Held& held() {
@@ -47,12 +51,73 @@ size_t heldLength(void* block) {
     return found == h.blocks.end() ? 0 : found->second;
 }
 
-// A fresh mapping of size bytes (zeroed by the system) starting on a huge-page boundary.
-void* mapBig(size_t size) {
+void handOut(Held& h, void* block, size_t length) {
+    h.blocks.emplace(block, length);
+    h.heldBytes += length;
+    h.mostHeld = std::max(h.mostHeld, h.heldBytes);
+}
+
+// Lets go of the oldest kept mappings until what is kept fits beside held bytes handed out:
+// within kKeptBytes, and never past the most ever handed out at once. The caller unmaps what
+// it is given outside the lock.
+void shed(Held& h, size_t held, std::vector<Mapping>& gone) {
+    const size_t room = std::min(kKeptBytes, h.mostHeld > held ? h.mostHeld - held : 0);
+    size_t first = 0;
+    while (first < h.kept.size() && h.keptBytes > room) {
+        h.keptBytes -= h.kept[first].length;
+        gone.push_back(h.kept[first++]);
+    }
+    h.kept.erase(h.kept.begin(), h.kept.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+void unmapAll(const std::vector<Mapping>& mappings) {
+    for (const Mapping& mapping : mappings) {
+        munmap(mapping.start, mapping.length);
+    }
+}
+
+// The smallest kept mapping that holds length bytes, cut down to them and handed out again;
+// null when none is kept that large. Otherwise the kept mappings make room for a fresh one.
+void* takeKept(size_t length) {
+    Held& h = held();
+    std::vector<Mapping> gone;
+    void* taken = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        auto best = h.kept.end();
+        for (auto it = h.kept.begin(); it != h.kept.end(); ++it) {
+            if (it->length >= length && (best == h.kept.end() || it->length < best->length)) {
+                best = it;
+            }
+        }
+        if (best != h.kept.end()) {
+            taken = best->start;
+            h.keptBytes -= best->length;
+            if (best->length > length) {
+                gone.push_back({static_cast<char*>(taken) + length, best->length - length});
+            }
+            h.kept.erase(best);
+            handOut(h, taken, length);
+        } else {
+            shed(h, h.heldBytes + length, gone);
+        }
+    }
+    unmapAll(gone);
+    return taken;
+}
+
+// A mapping of at least size bytes starting on a huge-page boundary: a kept one, or a fresh one
+// (zeroed by the system). fresh says which.
+void* mapBig(size_t size, bool* fresh) {
     const size_t length = (size + kPage - 1) / kPage * kPage;
     if (length < size || length > std::numeric_limits<size_t>::max() - kHugePage) {
         return nullptr;
     }
+    if (void* kept = takeKept(length)) {
+        *fresh = false;
+        return kept;
+    }
+    *fresh = true;
     void* wide =
         mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (wide == MAP_FAILED) {
@@ -70,28 +135,37 @@ void* mapBig(size_t size) {
     madvise(block, length, MADV_HUGEPAGE);  // a hint: without huge pages the block still works
     Held& h = held();
     std::lock_guard<std::mutex> lock(h.mutex);
-    h.blocks.emplace(block, length);
+    handOut(h, block, length);
     return block;
 }
 
 }  // namespace
 
 bool useBigBlocksForSdl() {
-    if (kSanitized) {
+    if (ke::kAddressSanitizer) {
         return false;  // SDL's pixels stay on the heap the sanitizer watches
     }
     return SDL_SetMemoryFunctions(bigMalloc, bigCalloc, bigRealloc, bigFree) == 0;
 }
 
 void* bigMalloc(size_t size) {
-    return size >= kBigBlock ? mapBig(size) : std::malloc(size);
+    bool fresh = false;
+    return size >= kBigBlock ? mapBig(size, &fresh) : std::malloc(size);
 }
 
 void* bigCalloc(size_t count, size_t size) {
     if (size != 0 && count > std::numeric_limits<size_t>::max() / size) {
         return nullptr;
     }
-    return count * size >= kBigBlock ? mapBig(count * size) : std::calloc(count, size);
+    if (count * size < kBigBlock) {
+        return std::calloc(count, size);
+    }
+    bool fresh = false;
+    void* block = mapBig(count * size, &fresh);
+    if (block && !fresh) {
+        std::memset(block, 0, count * size);  // a kept mapping still holds its last block's bytes
+    }
+    return block;
 }
 
 void* bigRealloc(void* block, size_t size) {
@@ -119,17 +193,27 @@ void bigFree(void* block) {
     if (!block) {
         return;
     }
-    size_t length = 0;
+    bool ours = false;
+    std::vector<Mapping> gone;
     {
         Held& h = held();
         std::lock_guard<std::mutex> lock(h.mutex);
         if (const auto found = h.blocks.find(block); found != h.blocks.end()) {
-            length = found->second;
+            ours = true;
+            const Mapping freed{block, found->second};
+            h.heldBytes -= freed.length;
             h.blocks.erase(found);
+            if (freed.length <= kKeptBytes) {
+                h.kept.push_back(freed);
+                h.keptBytes += freed.length;
+                shed(h, h.heldBytes, gone);
+            } else {
+                gone.push_back(freed);  // the largest (the contact sheet) are never kept
+            }
         }
     }
-    if (length != 0) {
-        munmap(block, length);
+    if (ours) {
+        unmapAll(gone);
     } else {
         std::free(block);
     }
@@ -139,6 +223,23 @@ size_t bigBlocksHeld() {
     Held& h = held();
     std::lock_guard<std::mutex> lock(h.mutex);
     return h.blocks.size();
+}
+
+size_t bigBytesKept() {
+    Held& h = held();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return h.keptBytes;
+}
+
+void letGoOfKeptBigBlocks() {
+    Held& h = held();
+    std::vector<Mapping> gone;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.mostHeld = h.heldBytes;
+        shed(h, h.heldBytes, gone);
+    }
+    unmapAll(gone);
 }
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 #include "platform/desktop/contact_sheet.h"
 
 #include "platform/desktop/png_writer.h"
+#include "platform/desktop/run_deflate.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -35,10 +36,6 @@ struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// A cell's picture packs to a few kilobytes at deflate's quickest setting: the placeholder art is
-// flat.
-constexpr int kPackLevel = 1;
-
 // The size a frame of width x height is shown at in its cell: the cell's width and the frame's
 // shape, scaled down further into a cell of the most height.
 SDL_Rect sizeInCell(int width, int height) {
@@ -68,11 +65,7 @@ void writeLabel(SDL_Surface* sheet, TTF_Font* font, const std::string& text, con
 
 }  // namespace
 
-void ContactSheet::CompressorFree::operator()(libdeflate_compressor* c) const {
-    libdeflate_free_compressor(c);
-}
-
-ContactSheet::ContactSheet() : compressor_(libdeflate_alloc_compressor(kPackLevel)) {}
+ContactSheet::ContactSheet() = default;
 
 ContactSheet::~ContactSheet() = default;
 
@@ -84,7 +77,7 @@ bool ContactSheet::empty() const {
 void ContactSheet::add(const SDL_Surface* frame, std::string label) {
     std::lock_guard<std::mutex> lock(mutex_);
     Cell cell{std::move(label), frame ? frame->w : 0, frame ? frame->h : 0, 0, 0, {}};
-    if (frame && frame->w > 0 && frame->h > 0 && compressor_) {
+    if (frame && frame->w > 0 && frame->h > 0) {
         SDL_Rect size = sizeInCell(frame->w, frame->h);
         size.w = std::max(1, size.w);
         size.h = std::max(1, size.h);
@@ -94,22 +87,21 @@ void ContactSheet::add(const SDL_Surface* frame, std::string label) {
         // The stretch only reads the frame; SDL's signature asks for a writable one.
         if (shrunk_ &&
             SDL_SoftStretchLinear(const_cast<SDL_Surface*>(frame), nullptr, shrunk_.get(), &size) == 0) {
-            const auto* rows = static_cast<const uint8_t*>(shrunk_->pixels);
-            const size_t bytes = static_cast<size_t>(shrunk_->pitch) * static_cast<size_t>(size.h);
-            cell.packed.resize(libdeflate_deflate_compress_bound(compressor_.get(), bytes));
-            cell.packed.resize(libdeflate_deflate_compress(compressor_.get(), rows, bytes, cell.packed.data(),
-                                                           cell.packed.size()));
+            // Packed as a PNG's rows are: the screens' own deflate is several times quicker
+            // than a general one on these pictures.
+            runDeflateRows(static_cast<const uint8_t*>(shrunk_->pixels), static_cast<size_t>(size.w),
+                           static_cast<size_t>(shrunk_->pitch), 0, static_cast<size_t>(size.h), true,
+                           &cell.packed);
             cell.packed.shrink_to_fit();
-            if (!cell.packed.empty()) {
-                cell.width = size.w;
-                cell.height = size.h;
-            }
+            cell.width = size.w;
+            cell.height = size.h;
         }
     }
     cells_.push_back(std::move(cell));
 }
 
-bool ContactSheet::unpack(const Cell& shot, libdeflate_decompressor* decompressor, Surface& picture) {
+bool ContactSheet::unpack(const Cell& shot, libdeflate_decompressor* decompressor, std::vector<uint8_t>& rows,
+                          Surface& picture) {
     if (shot.width <= 0 || !decompressor) {
         return false;
     }
@@ -119,9 +111,21 @@ bool ContactSheet::unpack(const Cell& shot, libdeflate_decompressor* decompresso
     if (!picture) {
         return false;
     }
-    const size_t bytes = static_cast<size_t>(picture->pitch) * static_cast<size_t>(picture->h);
-    return libdeflate_deflate_decompress(decompressor, shot.packed.data(), shot.packed.size(),
-                                         picture->pixels, bytes, nullptr) == LIBDEFLATE_SUCCESS;
+    const auto width = static_cast<size_t>(shot.width);
+    const size_t rowBytes = width * 3 + 1;  // its filter byte, then R, G, B a pixel
+    rows.resize(rowBytes * static_cast<size_t>(shot.height));
+    if (libdeflate_deflate_decompress(decompressor, shot.packed.data(), shot.packed.size(), rows.data(),
+                                      rows.size(), nullptr) != LIBDEFLATE_SUCCESS) {
+        return false;
+    }
+    for (int y = 0; y < shot.height; ++y) {
+        const uint8_t* from = rows.data() + static_cast<size_t>(y) * rowBytes + 1;
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) + y * picture->pitch);
+        for (size_t x = 0; x < width; ++x, from += 3) {
+            to[x] = uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
+        }
+    }
+    return true;
 }
 
 bool ContactSheet::write(const std::string& fontPath, const std::string& outPath, std::string* fault) const {
@@ -153,6 +157,7 @@ bool ContactSheet::write(const std::string& fontPath, const std::string& outPath
     std::unique_ptr<TTF_Font, FontClose> font(TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), kLabelPoints)
                                                             : nullptr);
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
+    std::vector<uint8_t> unpacked;
     Surface picture;
     for (int i = 0; i < count; ++i) {
         const Cell& shot = cells_[static_cast<size_t>(i)];
@@ -160,7 +165,7 @@ bool ContactSheet::write(const std::string& fontPath, const std::string& outPath
         const int y = kGap + (i / columns) * (cellHeight + kLabelHeight + kGap);
         const SDL_Rect cell{x, y, kCellWidth, cellHeight};
         fill(sheet.get(), cell, kMissingGrey);
-        const bool shown = unpack(shot, decompressor.get(), picture);
+        const bool shown = unpack(shot, decompressor.get(), unpacked, picture);
         if (shown) {
             // Each keeps its own shape inside the cell, centred.
             SDL_Rect into{x + (kCellWidth - shot.width) / 2, y + (cellHeight - shot.height) / 2, shot.width,
@@ -170,7 +175,7 @@ bool ContactSheet::write(const std::string& fontPath, const std::string& outPath
         const std::string label = shown ? shot.label : shot.label + " (cannot be read)";
         writeLabel(sheet.get(), font.get(), label, {x + 4, y + cellHeight, kCellWidth - 8, kLabelHeight});
     }
-    return writePngUsingUp(sheet.get(), outPath, fault);
+    return writePngInHalves(sheet.get(), outPath, fault);
 }
 
 }  // namespace desktop

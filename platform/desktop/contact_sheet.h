@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-struct libdeflate_compressor;
 struct libdeflate_decompressor;
 
 namespace desktop {
@@ -46,21 +45,17 @@ class ContactSheet {
         int frameHeight = 0;
         int width = 0;  // the shrunk picture's, 0 when there is none
         int height = 0;
-        std::vector<uint8_t> packed;  // its XRGB rows, deflated
+        std::vector<uint8_t> packed;  // its rows as a PNG's, deflated
     };
     using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-    // Unpacks shot's picture into picture (made, or remade when its size differs); false when it
-    // has none or it cannot be unpacked.
-    static bool unpack(const Cell& shot, libdeflate_decompressor* decompressor, Surface& picture);
-
-    struct CompressorFree {
-        void operator()(libdeflate_compressor* c) const;
-    };
+    // Unpacks shot's picture into picture (made, or remade when its size differs) by way of rows;
+    // false when it has none or it cannot be unpacked.
+    static bool unpack(const Cell& shot, libdeflate_decompressor* decompressor, std::vector<uint8_t>& rows,
+                       Surface& picture);
 
     mutable std::mutex mutex_;
     std::vector<Cell> cells_;
     Surface shrunk_;  // the last shot shrunk, before it is packed
-    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor_;
 };
 
 }  // namespace desktop

@@ -3,6 +3,7 @@
 #include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/run_deflate.h"
 
+#include <immintrin.h>
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -41,52 +42,62 @@ void putChunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* d
 
 namespace {
 
-// Each row: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888 is one 32-bit word
-// per pixel, blue in its lowest byte.) to may be from itself: a packed row never reaches past the
-// source pixels still to be read, since each pixel is read before its three bytes are written.
-void packRows(const uint8_t* from, int width, int height, int pitch, uint8_t* to) {
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* source = from + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        uint8_t* out = to + static_cast<size_t>(y) * (static_cast<size_t>(width) * 3 + 1);
-        for (int x = 0; x < width; ++x) {
-            uint32_t pixel = 0;
-            std::memcpy(&pixel, source + static_cast<size_t>(x) * 4, 4);
-            if (x == 0) {
-                *out++ = 0;
-            }
-            *out++ = static_cast<uint8_t>(pixel >> 16);
-            *out++ = static_cast<uint8_t>(pixel >> 8);
-            *out++ = static_cast<uint8_t>(pixel);
-        }
-        if (width == 0) {
-            *out = 0;
-        }
+// A packed row: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888 is one 32-bit
+// word per pixel, blue in its lowest byte.) Each writes whole steps from x on into to, up to 16
+// bytes past the last pixel it packs, and returns where it stopped.
+size_t packOneByOne(const uint8_t* xrgb, size_t x, size_t width, uint8_t* to) {
+    for (; x < width; ++x) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, xrgb + 4 * x, 4);
+        to[3 * x] = static_cast<uint8_t>(pixel >> 16);
+        to[3 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+        to[3 * x + 2] = static_cast<uint8_t>(pixel);
     }
+    return x;
 }
 
-// The PNG file of rows, packed in two halves on two threads at once when halves is set.
-const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height, bool halves);
+__attribute__((target("ssse3"))) size_t packFour(const uint8_t* xrgb, size_t width, uint8_t* to) {
+    const __m128i rgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xrgb + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * x), _mm_shuffle_epi8(pixels, rgb));
+    }
+    return x;
+}
+
+size_t packNone(const uint8_t*, size_t, uint8_t*) {
+    return 0;
+}
+
+void packRow(const uint8_t* xrgb, size_t width, uint8_t* to) {
+    static const auto steps = __builtin_cpu_supports("ssse3") ? packFour : packNone;
+    *to++ = 0;
+    packOneByOne(xrgb, steps(xrgb, width, to), width, to);
+}
+
+// zlib's checksum of the packed rows, packed a few at a time into a small buffer on the way.
+uint32_t packedAdler32(const uint8_t* xrgb, size_t width, size_t height, size_t pitch) {
+    constexpr size_t kChunk = 64 * 1024;
+    constexpr size_t kSlack = 16;
+    const size_t rowBytes = width * 3 + 1;
+    const size_t rowsAtOnce = std::max<size_t>(1, kChunk / rowBytes);
+    thread_local std::vector<uint8_t> packed;
+    packed.resize(rowsAtOnce * rowBytes + kSlack);
+    uint32_t adler = 1;
+    for (size_t y = 0; y < height; y += rowsAtOnce) {
+        const size_t rows = std::min(rowsAtOnce, height - y);
+        for (size_t r = 0; r < rows; ++r) {
+            packRow(xrgb + (y + r) * pitch, width, packed.data() + r * rowBytes);
+        }
+        adler = static_cast<uint32_t>(libdeflate_adler32(adler, packed.data(), rows * rowBytes));
+    }
+    return adler;
+}
 
 }  // namespace
 
 const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch, bool halves) {
-    // Kept from one picture to the next: a frame's worth of memory, taken from the system once.
-    thread_local std::vector<uint8_t> rows;
-    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
-    rows.resize(rowBytes * static_cast<size_t>(height));
-    packRows(xrgb, width, height, pitch, rows.data());
-    return fileOf(rows.data(), rows.size(), width, height, halves);
-}
-
-const std::vector<uint8_t>& encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch, bool halves) {
-    packRows(xrgb, width, height, pitch, xrgb);
-    return fileOf(xrgb, (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height), width, height,
-                  halves);
-}
-
-namespace {
-
-const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int width, int height, bool halves) {
     // Kept from one picture to the next: the largest file so far is taken from the system once,
     // and each picture is packed straight into it.
     thread_local std::vector<uint8_t> file;
@@ -105,22 +116,26 @@ const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int wid
     putWord(&file, 0);
     file.insert(file.end(), {'I', 'D', 'A', 'T'});
     file.insert(file.end(), kZlibHeader, kZlibHeader + sizeof kZlibHeader);
-    // Room for a quarter of the rows (pages are only taken as they are written), so that a large
-    // picture is not moved as it grows.
-    file.reserve(file.size() + rowsSize / 4);
-    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    const auto w = static_cast<size_t>(width);
+    const auto h = static_cast<size_t>(height);
+    const auto p = static_cast<size_t>(pitch);
+    // Room for a quarter of the packed rows (pages are only taken as they are written), so that
+    // a large picture is not moved as it grows.
+    file.reserve(file.size() + (w * 3 + 1) * h / 4);
+    uint32_t adler = 0;
     if (halves) {
         // The lower half packed on a second thread meanwhile, into its own buffer.
-        const size_t half = static_cast<size_t>(height / 2) * rowBytes;
         std::vector<uint8_t> lower;
-        std::thread packer([&] { runDeflatePart(rows, half, rowsSize, 3, rowBytes, true, &lower); });
-        runDeflatePart(rows, 0, half, 3, rowBytes, false, &file);
+        std::thread packer([&] { runDeflateRows(xrgb, w, p, h / 2, h, true, &lower); });
+        runDeflateRows(xrgb, w, p, 0, h / 2, false, &file);
+        adler = packedAdler32(xrgb, w, h, p);
         packer.join();
         file.insert(file.end(), lower.begin(), lower.end());
     } else {
-        runDeflate(rows, rowsSize, 3, rowBytes, &file);
+        runDeflateRows(xrgb, w, p, 0, h, true, &file);
+        adler = packedAdler32(xrgb, w, h, p);
     }
-    putWord(&file, libdeflate_adler32(1, rows, rowsSize));
+    putWord(&file, adler);
     const size_t length = file.size() - lengthAt - 8;
     for (int i = 0; i < 4; ++i) {
         file[lengthAt + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
@@ -129,8 +144,6 @@ const std::vector<uint8_t>& fileOf(const uint8_t* rows, size_t rowsSize, int wid
     putChunk(&file, "IEND", nullptr, 0);
     return file;
 }
-
-}  // namespace
 
 namespace {
 
@@ -157,7 +170,7 @@ bool writeFile(std::FILE* file, const std::vector<uint8_t>& bytes, std::string* 
 
 namespace {
 
-bool writeSurface(SDL_Surface* surface, const std::string& path, bool useUp, std::string* fault) {
+bool writeSurface(SDL_Surface* surface, const std::string& path, bool halves, std::string* fault) {
     SDL_Surface* xrgb = surface->format->format == SDL_PIXELFORMAT_RGB888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
@@ -167,9 +180,7 @@ bool writeSurface(SDL_Surface* surface, const std::string& path, bool useUp, std
     }
     const bool locked = SDL_MUSTLOCK(xrgb) && SDL_LockSurface(xrgb) == 0;
     const std::vector<uint8_t>& file =
-        useUp || xrgb != surface
-            ? encodePngInPlace(static_cast<uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch, useUp)
-            : encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch, useUp);
+        encodePng(static_cast<const uint8_t*>(xrgb->pixels), xrgb->w, xrgb->h, xrgb->pitch, halves);
     if (locked) {
         SDL_UnlockSurface(xrgb);
     }
@@ -186,7 +197,7 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault)
     return writeSurface(surface, path, false, fault);
 }
 
-bool writePngUsingUp(SDL_Surface* surface, const std::string& path, std::string* fault) {
+bool writePngInHalves(SDL_Surface* surface, const std::string& path, std::string* fault) {
     return writeSurface(surface, path, true, fault);
 }
 
@@ -250,8 +261,7 @@ void ShotWriter::run() {
         waiting_.pop_front();
         busy_ = true;
         lock.unlock();
-        // Shrunk for the contact sheet here too, off the game's thread, before the packing uses
-        // the pixels up.
+        // Shrunk for the contact sheet here too, off the game's thread.
         if (picture.sheet) {
             SDL_Surface* frame =
                 SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
@@ -259,9 +269,8 @@ void ShotWriter::run() {
             picture.sheet->add(frame, std::move(picture.label));
             SDL_FreeSurface(frame);
         }
-        // The copy is this thread's own: packed in place, no second frame's worth of rows.
         const std::vector<uint8_t>& file =
-            encodePngInPlace(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
+            encodePng(picture.pixels.data(), picture.width, picture.height, picture.width * 4);
         std::string fault;
         const bool written = writeFile(picture.file, file, &fault);
         lock.lock();

@@ -24,18 +24,13 @@ class ContactSheet;
 // pixels, other bytes).
 const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch,
                                       bool halves = false);
-// The same file, the rows packed inside the pixels' own memory: no copy of the picture is made,
-// and the pixels are used up.
-const std::vector<uint8_t>& encodePngInPlace(uint8_t* xrgb, int width, int height, int pitch,
-                                             bool halves = false);
 
 // Writes surface (any format SDL can convert) to path as PNG; false and the reason in fault when
 // it cannot.
 bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault);
-// writePng for a surface that is thrown away afterwards (a 32-bit XRGB one is packed in its own
-// memory, its pixels used up; any other is converted first), packed in halves on two threads: the
-// contact sheet, written once the game's thread and the shots' are done.
-bool writePngUsingUp(SDL_Surface* surface, const std::string& path, std::string* fault);
+// writePng packed in halves on two threads at once: the contact sheet, written once the game's
+// thread and the shots' are done.
+bool writePngInHalves(SDL_Surface* surface, const std::string& path, std::string* fault);
 
 // Screenshots handed over as copies and written in the order they came on a thread of their own.
 class ShotWriter {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace desktop {
 namespace {
@@ -13,6 +14,8 @@ constexpr size_t kWindow = 32768;  // the farthest back a deflate stream may loo
 constexpr size_t kShortest = 3;    // deflate's shortest and longest repeats
 constexpr size_t kLongest = 258;
 constexpr uint32_t kEndOfBlock = 256;
+constexpr size_t kPixelBytes = 3;       // a packed pixel: R, G, B
+constexpr uint32_t kColour = 0xffffff;  // the bits of an XRGB pixel that are packed
 
 // A code as it goes into the stream: its bits, first bit lowest, and how many there are.
 struct Code {
@@ -53,65 +56,49 @@ constexpr std::array<uint16_t, 30> kDistanceBase{
 constexpr std::array<uint8_t, 30> kDistanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-struct Tables {
-    std::array<Code, 256> literal;
-    std::array<Code, kLongest + 1> length;  // the length's code and its extra bits together
-    Code end;
-    Tables() {
+// A repeat of each length at one distance: the length's code, its extra bits and the distance's
+// code and extra bits together, at most 31 bits.
+using RepeatCodes = std::array<Code, kLongest + 1>;
+
+RepeatCodes repeatCodes(size_t distance) {
+    size_t d = kDistanceBase.size() - 1;
+    while (kDistanceBase[d] > distance) {
+        --d;
+    }
+    const Code far{reversed(static_cast<uint32_t>(d), 5) | static_cast<uint32_t>(distance - kDistanceBase[d])
+                                                               << 5,
+                   5 + kDistanceExtra[d]};
+    RepeatCodes codes{};
+    for (size_t n = kShortest; n <= kLongest; ++n) {
+        size_t k = kLengthBase.size() - 1;
+        while (kLengthBase[k] > n) {
+            --k;
+        }
+        const Code code = fixedCode(257 + static_cast<uint32_t>(k));
+        const int length = code.length + kLengthExtra[k];
+        codes[n] = {code.bits | static_cast<uint32_t>(n - kLengthBase[k]) << code.length | far.bits << length,
+                    length + far.length};
+    }
+    return codes;
+}
+
+struct Literals {
+    std::array<Code, 256> code;
+    Code end = fixedCode(kEndOfBlock);
+    Literals() {
         for (uint32_t b = 0; b < 256; ++b) {
-            literal[b] = fixedCode(b);
+            code[b] = fixedCode(b);
         }
-        end = fixedCode(kEndOfBlock);
-        for (size_t n = kShortest; n <= kLongest; ++n) {
-            size_t k = kLengthBase.size() - 1;
-            while (kLengthBase[k] > n) {
-                --k;
-            }
-            const Code code = fixedCode(257 + static_cast<uint32_t>(k));
-            length[n] = {code.bits | static_cast<uint32_t>(n - kLengthBase[k]) << code.length,
-                         code.length + kLengthExtra[k]};
-        }
+    }
+    // A pixel's three bytes, R first, as one code of at most 27 bits.
+    Code ofPixel(uint32_t xrgb) const {
+        const Code r = code[(xrgb >> 16) & 0xff];
+        const Code g = code[(xrgb >> 8) & 0xff];
+        const Code b = code[xrgb & 0xff];
+        return {r.bits | g.bits << r.length | b.bits << (r.length + g.length),
+                r.length + g.length + b.length};
     }
 };
-
-// The fixed five-bit code of a distance and its extra bits together.
-Code distanceCode(size_t distance) {
-    size_t k = kDistanceBase.size() - 1;
-    while (kDistanceBase[k] > distance) {
-        --k;
-    }
-    return {reversed(static_cast<uint32_t>(k), 5) | static_cast<uint32_t>(distance - kDistanceBase[k]) << 5,
-            5 + kDistanceExtra[k]};
-}
-
-// How many bytes from at repeat the bytes distance before them, up to most.
-size_t repeatLength(const uint8_t* at, size_t distance, size_t most) {
-    const uint8_t* from = at - distance;
-    size_t n = 0;
-    // Sixteen bytes a step first: a flat stretch of sky or panel repeats for the longest length.
-    while (n + 16 <= most) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
-        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xFFFFu;
-        if (differ != 0) {
-            return n + static_cast<size_t>(__builtin_ctz(differ));
-        }
-        n += 16;
-    }
-    while (n + 8 <= most) {
-        uint64_t a = 0, b = 0;
-        std::memcpy(&a, at + n, 8);
-        std::memcpy(&b, from + n, 8);
-        if (a != b) {
-            return n + static_cast<size_t>(__builtin_ctzll(a ^ b) / 8);
-        }
-        n += 8;
-    }
-    while (n < most && at[n] == from[n]) {
-        ++n;
-    }
-    return n;
-}
 
 // Bits into bytes, first bit lowest, staged in a small buffer on their way to out.
 class BitWriter {
@@ -126,9 +113,8 @@ class BitWriter {
                 drain();
             }
             const auto word = static_cast<uint32_t>(pending_);
-            for (int i = 0; i < 4; ++i) {
-                stage_[staged_++] = static_cast<uint8_t>(word >> (8 * i));
-            }
+            std::memcpy(stage_.data() + staged_, &word, 4);  // little-endian: first bits first
+            staged_ += 4;
             pending_ >>= 32;
             count_ -= 32;
         }
@@ -154,49 +140,261 @@ class BitWriter {
     int count_ = 0;
 };
 
-}  // namespace
-
-void runDeflate(const uint8_t* data, size_t size, size_t pixelBytes, size_t rowBytes,
-                std::vector<uint8_t>* out) {
-    runDeflatePart(data, 0, size, pixelBytes, rowBytes, true, out);
+uint32_t pixelAt(const uint8_t* row, size_t x) {
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, row + 4 * x, 4);
+    return pixel;
 }
 
-void runDeflatePart(const uint8_t* data, size_t from, size_t to, size_t pixelBytes, size_t rowBytes,
-                    bool last, std::vector<uint8_t>* out) {
-    static const Tables tables;
-    const bool lookLeft = pixelBytes > 0 && pixelBytes <= kWindow;
-    const bool lookUp = rowBytes > 0 && rowBytes <= kWindow && rowBytes != pixelBytes;
-    const Code left = lookLeft ? distanceCode(pixelBytes) : Code{};
-    const Code up = lookUp ? distanceCode(rowBytes) : Code{};
+bool sameColour(uint32_t a, uint32_t b) {
+    return ((a ^ b) & kColour) == 0;
+}
+
+// The repeat marks of one row, a bit a pixel, lowest first: up (the pixel above has its colour)
+// and left (the pixel before it has). The first pixel of a row is never a left repeat: the bytes
+// before it are the row's filter byte and the end of the row above.
+void markOneByOne(const uint8_t* row, const uint8_t* above, size_t from, size_t to, uint64_t* up,
+                  uint64_t* left) {
+    for (size_t x = from; x < to; ++x) {
+        const uint32_t pixel = pixelAt(row, x);
+        if (above && sameColour(pixel, pixelAt(above, x))) {
+            up[x / 64] |= uint64_t{1} << (x % 64);
+        }
+        if (x > 0 && sameColour(pixel, pixelAt(row, x - 1))) {
+            left[x / 64] |= uint64_t{1} << (x % 64);
+        }
+    }
+}
+
+// Each marks whole steps of pixels from its step on and returns where it stopped.
+size_t markFour(const uint8_t* row, const uint8_t* above, size_t width, uint64_t* up, uint64_t* left) {
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(kColour));
+    const __m128i zero = _mm_setzero_si128();
+    const auto same = [&](__m128i a, __m128i b) {
+        const __m128i differ = _mm_and_si128(_mm_xor_si128(a, b), colour);
+        return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differ, zero))));
+    };
+    size_t x = 4;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x - 4));
+        left[x / 64] |= same(pixels, before) << (x % 64);
+        if (above) {
+            const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + 4 * x));
+            up[x / 64] |= same(pixels, over) << (x % 64);
+        }
+    }
+    return x;
+}
+
+__attribute__((target("avx2"), always_inline)) inline uint64_t sameEight(__m256i a, __m256i b) {
+    const __m256i differ =
+        _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi32(static_cast<int>(kColour)));
+    return static_cast<uint64_t>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(differ, _mm256_setzero_si256()))));
+}
+
+__attribute__((target("avx2"))) size_t markEight(const uint8_t* row, const uint8_t* above, size_t width,
+                                                 uint64_t* up, uint64_t* left) {
+    size_t x = 8;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * x));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * x - 4));
+        left[x / 64] |= sameEight(pixels, before) << (x % 64);
+        if (above) {
+            const __m256i over = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 4 * x));
+            up[x / 64] |= sameEight(pixels, over) << (x % 64);
+        }
+    }
+    return x;
+}
+
+__attribute__((target("avx512f"))) size_t markSixteen(const uint8_t* row, const uint8_t* above, size_t width,
+                                                      uint64_t* up, uint64_t* left) {
+    const __m512i colour = _mm512_set1_epi32(static_cast<int>(kColour));
+    size_t x = 16;
+    for (; x + 16 <= width; x += 16) {
+        const __m512i pixels = _mm512_loadu_si512(row + 4 * x);
+        const __m512i before = _mm512_loadu_si512(row + 4 * x - 4);
+        left[x / 64] |=
+            static_cast<uint64_t>(_mm512_testn_epi32_mask(_mm512_xor_si512(pixels, before), colour))
+            << (x % 64);
+        if (above) {
+            const __m512i over = _mm512_loadu_si512(above + 4 * x);
+            up[x / 64] |=
+                static_cast<uint64_t>(_mm512_testn_epi32_mask(_mm512_xor_si512(pixels, over), colour))
+                << (x % 64);
+        }
+    }
+    return x;
+}
+
+using MarkSteps = size_t (*)(const uint8_t*, const uint8_t*, size_t, uint64_t*, uint64_t*);
+
+struct Marking {
+    size_t pixels;
+    MarkSteps steps;
+    bool onThisMachine;
+};
+
+// The widest step first.
+const std::array<Marking, 3>& markings() {
+    static const std::array<Marking, 3> all{{{16, markSixteen, __builtin_cpu_supports("avx512f") != 0},
+                                             {8, markEight, __builtin_cpu_supports("avx2") != 0},
+                                             {4, markFour, true}}};
+    return all;
+}
+
+const Marking* widestMarking(size_t most) {
+    for (const Marking& marking : markings()) {
+        if (marking.pixels <= most && marking.onThisMachine) {
+            return &marking;
+        }
+    }
+    return &markings().back();
+}
+
+std::atomic<const Marking*> marking{nullptr};
+
+void markRepeats(const uint8_t* row, const uint8_t* above, size_t width, size_t words, uint64_t* up,
+                 uint64_t* left) {
+    const Marking* use = marking.load(std::memory_order_relaxed);
+    if (!use) {
+        use = widestMarking(16);
+        marking.store(use, std::memory_order_relaxed);
+    }
+    std::fill(up, up + words, 0);
+    std::fill(left, left + words, 0);
+    const size_t stepsTo = use->steps(row, above, width, up, left);
+    markOneByOne(row, above, 0, std::min(use->pixels, width), up, left);
+    markOneByOne(row, above, std::max(use->pixels, stepsTo), width, up, left);
+}
+
+bool marked(const uint64_t* mask, size_t x) {
+    return (mask[x / 64] >> (x % 64)) & 1u;
+}
+
+// The first pixel from x on that is not marked (words * 64 when every one is).
+size_t endOfMarks(const uint64_t* mask, size_t x, size_t words) {
+    size_t i = x / 64;
+    const uint64_t rest = ~mask[i] >> (x % 64);
+    if (rest != 0) {
+        return x + static_cast<size_t>(__builtin_ctzll(rest));
+    }
+    for (++i; i < words; ++i) {
+        if (~mask[i] != 0) {
+            return i * 64 + static_cast<size_t>(__builtin_ctzll(~mask[i]));
+        }
+    }
+    return words * 64;
+}
+
+// The first pixel from x on that is marked in either mask (words * 64 when none is).
+size_t nextMark(const uint64_t* a, const uint64_t* b, size_t x, size_t words) {
+    size_t i = x / 64;
+    const uint64_t rest = (a[i] | b[i]) >> (x % 64);
+    if (rest != 0) {
+        return x + static_cast<size_t>(__builtin_ctzll(rest));
+    }
+    for (++i; i < words; ++i) {
+        if ((a[i] | b[i]) != 0) {
+            return i * 64 + static_cast<size_t>(__builtin_ctzll(a[i] | b[i]));
+        }
+    }
+    return words * 64;
+}
+
+// A repeat of bytes bytes (at least the shortest), cut into pieces deflate can say.
+void putRepeat(BitWriter& bits, const RepeatCodes& codes, size_t bytes) {
+    while (bytes > kLongest) {
+        // Never leave a piece shorter than the shortest repeat.
+        const size_t piece = bytes - kLongest >= kShortest ? kLongest : bytes - kShortest;
+        bits.put(codes[piece]);
+        bytes -= piece;
+    }
+    bits.put(codes[bytes]);
+}
+
+}  // namespace
+
+size_t useDeflateSteps(size_t pixels) {
+    const Marking* use = widestMarking(pixels);
+    marking.store(use, std::memory_order_relaxed);
+    return use->pixels;
+}
+
+void runDeflateRows(const uint8_t* xrgb, size_t width, size_t pitch, size_t fromRow, size_t toRow, bool last,
+                    std::vector<uint8_t>* out) {
+    static const Literals literals;
+    static const RepeatCodes leftCodes = repeatCodes(kPixelBytes);
+    const size_t rowBytes = width * kPixelBytes + 1;
+    const bool lookUp = rowBytes <= kWindow;
+    const RepeatCodes upCodes = lookUp ? repeatCodes(rowBytes) : RepeatCodes{};
+    const size_t words = (width + 63) / 64;
+    thread_local std::vector<uint64_t> marks;
+    marks.resize(std::max<size_t>(1, 2 * words));
+    uint64_t* up = marks.data();
+    uint64_t* left = up + words;
 
     BitWriter bits(out);
     bits.put({last ? 0b011u : 0b010u, 3});  // one block of fixed codes, the stream's last or not
-    size_t i = from;
-    while (i < to) {
-        const size_t most = std::min(kLongest, to - i);
-        size_t best = 0;
-        Code distance;
-        if (lookUp && i >= rowBytes) {
-            best = repeatLength(data + i, rowBytes, most);
-            distance = up;
+    // The repeat being measured (up or left, null when none) and its bytes so far: a repeat runs
+    // on across pixels and rows and is cut into pieces only when it ends.
+    const RepeatCodes* repeating = nullptr;
+    size_t repeated = 0;
+    const auto endRepeat = [&] {
+        if (repeating) {
+            putRepeat(bits, *repeating, repeated);
+            repeating = nullptr;
         }
-        if (lookLeft && i >= pixelBytes && best < most) {
-            const size_t run = repeatLength(data + i, pixelBytes, most);
-            if (run > best) {
-                best = run;
-                distance = left;
+    };
+    for (size_t y = fromRow; y < toRow; ++y) {
+        const uint8_t* row = xrgb + y * pitch;
+        const bool above = lookUp && y > 0;
+        markRepeats(row, above ? row - pitch : nullptr, width, words, up, left);
+        // Every row's filter byte repeats the one above: it carries a repeat of the row above on
+        // into this row, or starts one when this row's first pixel repeats too.
+        if (above && (repeating == &upCodes || (width > 0 && marked(up, 0)))) {
+            if (repeating != &upCodes) {
+                endRepeat();
+                repeating = &upCodes;
+                repeated = 0;
             }
-        }
-        if (best >= kShortest) {
-            bits.put(tables.length[best]);
-            bits.put(distance);
-            i += best;
+            repeated += 1;
         } else {
-            bits.put(tables.literal[data[i]]);
-            ++i;
+            endRepeat();
+            bits.put(literals.code[0]);
+        }
+        size_t x = 0;
+        while (x < width) {
+            if (repeating) {
+                const uint64_t* mask = repeating == &upCodes ? up : left;
+                if (marked(mask, x)) {
+                    const size_t end = std::min(endOfMarks(mask, x, words), width);
+                    repeated += kPixelBytes * (end - x);
+                    x = end;
+                    continue;
+                }
+                endRepeat();
+            }
+            const size_t upEnd = marked(up, x) ? std::min(endOfMarks(up, x, words), width) : x;
+            const size_t leftEnd = marked(left, x) ? std::min(endOfMarks(left, x, words), width) : x;
+            if (upEnd == x && leftEnd == x) {
+                for (const size_t end = std::min(nextMark(up, left, x, words), width); x < end; ++x) {
+                    bits.put(literals.ofPixel(pixelAt(row, x)));
+                }
+                continue;
+            }
+            // The longer of the two, the row above when they are as long: it may run on into
+            // the next row.
+            repeating = upEnd >= leftEnd ? &upCodes : &leftCodes;
+            const size_t end = std::max(upEnd, leftEnd);
+            repeated = kPixelBytes * (end - x);
+            x = end;
         }
     }
-    bits.put(tables.end);
+    endRepeat();
+    bits.put(literals.end);
     if (!last) {
         bits.put({0b000, 3});  // an empty stored block: the part ends on a byte
     }

@@ -16,6 +16,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "platform/sdl/picture_file.h"
+#include "platform/sdl/texture_pixels.h"
 
 namespace sdl {
 namespace {
@@ -98,8 +99,8 @@ Reading readingOf(SDL_Surface* decoded) {
 // converts pixel by pixel: it is blitted, unblended, into a surface over those pixels.
 bool convertInto(SDL_Surface* source, Uint32 into, void* pixels, int pitch) {
     if (!source->format->palette) {
-        return SDL_ConvertPixels(source->w, source->h, source->format->format, source->pixels, source->pitch,
-                                 into, pixels, pitch) == 0;
+        return copyTexturePixels(source->w, source->h, source->format->format, source->pixels, source->pitch,
+                                 into, pixels, pitch);
     }
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(pixels, source->w, source->h, 32, pitch, into);
     if (!target) {
@@ -529,36 +530,41 @@ void SdlRenderer::copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, con
 }
 
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
-    if (!copyEnlarged(texture, src, rect)) {
+    if (!copyStraight(texture, src, rect)) {
         drawHeldIfHolding();
         SDL_RenderCopyF(renderer_, texture, &src, &rect);
     }
 }
 
-bool SdlRenderer::copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
+bool SdlRenderer::copyStraight(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect) {
     if (!target_ || target_->format->format != SDL_PIXELFORMAT_RGB888) {
         return false;
     }
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     SDL_BlendMode blendMode = SDL_BLENDMODE_NONE;
-    Uint8 r = 0, g = 0, b = 0, alpha = 0;
+    Modulation tint;
     Uint32 format = 0;
     int access = 0, width = 0, height = 0;
     SDL_GetTextureScaleMode(texture, &scaleMode);
     SDL_GetTextureBlendMode(texture, &blendMode);
-    SDL_GetTextureColorMod(texture, &r, &g, &b);
-    SDL_GetTextureAlphaMod(texture, &alpha);
+    SDL_GetTextureColorMod(texture, &tint.r, &tint.g, &tint.b);
+    SDL_GetTextureAlphaMod(texture, &tint.a);
     SDL_QueryTexture(texture, &format, &access, &width, &height);
     const bool blend = format == SDL_PIXELFORMAT_ARGB8888 && blendMode == SDL_BLENDMODE_BLEND;
     const bool plain = format == SDL_PIXELFORMAT_RGB888 && blendMode == SDL_BLENDMODE_NONE;
-    if (scaleMode != SDL_ScaleModeLinear || (r & g & b & alpha) != 255 || (!blend && !plain) ||
-        access != SDL_TEXTUREACCESS_STREAMING) {
+    // An enlarged picture untinted (a backdrop, a scope), or a see-through one at about its own size
+    // or smaller (the board's pieces and text).
+    const bool enlarged = scaleMode == SDL_ScaleModeLinear && (tint.r & tint.g & tint.b & tint.a) == 255;
+    const bool nearest = scaleMode == SDL_ScaleModeNearest && blend;
+    if ((!enlarged && !nearest) || (!blend && !plain) || access != SDL_TEXTUREACCESS_STREAMING) {
         return false;
     }
+    // SDL takes whole pixels of the rectangle, cut towards zero.
+    const SDL_Rect to{static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                      static_cast<int>(rect.h)};
     // An opaque copy over the whole frame paints every pixel that the held clear or dims would
-    // have touched (SDL takes whole pixels of the rectangle, cut towards zero).
-    const bool covers = plain && coversFrame({static_cast<int>(rect.x), static_cast<int>(rect.y),
-                                              static_cast<int>(rect.w), static_cast<int>(rect.h)});
+    // have touched.
+    const bool covers = enlarged && plain && coversFrame(to);
     if (!covers) {
         drawHeldIfHolding();
     }
@@ -578,7 +584,8 @@ bool SdlRenderer::copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const 
     }
     const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, width, height};
     const PixelRows frame{static_cast<uint32_t*>(target_->pixels), target_->pitch, target_->w, target_->h};
-    const bool drawn = enlarged_.draw(picture, src, rect, frame, clip, blend);
+    const bool drawn = enlarged ? enlarged_.draw(picture, src, rect, frame, clip, blend)
+                                : nearest_.draw(picture, src, to, frame, clip, tint);
     if (drawn && covers) {
         held_.dropAll();
     }
@@ -827,13 +834,40 @@ const SdlRenderer::TextLine* SdlRenderer::textLine(const std::string& fontName, 
     if (!surface) {
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* texture = target_ ? streamingCopyOf(surface) : nullptr;
+    if (!texture) {
+        texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    }
     TextLine made{texture, surface->w, surface->h, frame_};
     SDL_FreeSurface(surface);
     if (!texture) {
         return nullptr;
     }
     return &lines_.emplace(std::move(key), made).first->second;
+}
+
+SDL_Texture* SdlRenderer::streamingCopyOf(SDL_Surface* line) {
+    if (line->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return nullptr;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, line->w, line->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+        return nullptr;
+    }
+    const size_t bytes = static_cast<size_t>(line->w) * 4;
+    for (int y = 0; y < line->h; ++y) {
+        std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
+                    static_cast<const uint8_t*>(line->pixels) + static_cast<size_t>(y) * line->pitch, bytes);
+    }
+    SDL_UnlockTexture(texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
 }
 
 void SdlRenderer::drawText(const ke::TextDraw& draw) {

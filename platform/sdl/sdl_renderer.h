@@ -26,6 +26,7 @@
 #include "engine/core/renderer.h"
 #include "platform/sdl/drawing_list.h"
 #include "platform/sdl/enlarged_copy.h"
+#include "platform/sdl/nearest_copy.h"
 
 namespace sdl {
 
@@ -110,6 +111,9 @@ class SdlRenderer : public ke::Renderer {
     void releaseUndrawnPictures(size_t room = 0);
     TTF_Font* font(const std::string& name, int pixels);
     const TextLine* textLine(const std::string& fontName, int pixels, std::string_view text);
+    // A headless frame's texture of a rendered line: the same pixels SDL would make it of, in a
+    // texture our own copies can read; null when the line is of another format.
+    SDL_Texture* streamingCopyOf(SDL_Surface* line);
     // Draws src of texture over the local rectangle dest under world.
     void drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool rotated, const ke::Rect& dest,
                      bool flippedX, const ke::AffineTransform& world, const ke::Color3B& color,
@@ -133,10 +137,10 @@ class SdlRenderer : public ke::Renderer {
 
     // Copies the part of src that lands inside the frame and the current clip, unturned.
     void copyVisiblePart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
-    // Copies src of texture onto rect as SDL would, through our own enlarging copy when it can.
+    // Copies src of texture onto rect as SDL would, through our own copies when they can.
     void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
-    // The enlarging copy straight into target_; false when it does not take this one.
-    bool copyEnlarged(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
+    // Our enlarging or nearest-pixel copy straight into target_; false when neither takes this one.
+    bool copyStraight(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& rect);
     // The pixels of target_ inside the current clip; false when none.
     bool targetArea(SDL_Rect* area) const;
     uint32_t* targetRow(int y) const;
@@ -150,6 +154,7 @@ class SdlRenderer : public ke::Renderer {
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
     EnlargedCopy enlarged_;
+    NearestCopy nearest_;
     DrawingList held_;
     bool listOn_ = true;
     float scale_ = 1.0f;

@@ -1,5 +1,6 @@
 // SDL's memory for the headless tour: big blocks come zeroed when asked so and keep their bytes
-// when they move, small ones and blocks from before stay the C library's.
+// when they move, small ones and blocks from before stay the C library's, and the mappings kept
+// for reuse stay within their allowance.
 #include "platform/desktop/big_blocks.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace desktop {
 namespace {
@@ -88,6 +90,78 @@ TEST(BigBlocks, ReallocKeepsTheBytesBetweenSmallAndBigAndForeignBlocksAreFreedBy
     void* fresh = bigRealloc(nullptr, kBigBlock);
     EXPECT_EQ(bigBlocksHeld(), held + 1);
     bigFree(fresh);
+}
+
+// A freed block's mapping serves the next block that fits in it, cut to that block's size; its
+// old bytes never reach a calloc.
+TEST(BigBlocks, AKeptMappingServesTheNextBlockThatFitsAndIsZeroedForCalloc) {
+    letGoOfKeptBigBlocks();
+    const size_t big = 3 * kBigBlock;
+    void* first = bigMalloc(big);
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0xab, big);
+    bigFree(first);
+    EXPECT_EQ(bigBytesKept(), big);
+
+    // A larger block is not served by it: a fresh mapping, and the kept one makes room for it.
+    void* larger = bigMalloc(big + kBigBlock);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_NE(larger, first);
+    EXPECT_EQ(bigBytesKept(), 0u) << "the blocks would hold more than they ever did";
+    bigFree(larger);
+    const size_t keptLarger = bigBytesKept();
+    EXPECT_EQ(keptLarger, big + kBigBlock);
+
+    // A smaller one takes it, cut to size: all of the kept mapping leaves the keep.
+    const size_t smaller = kBigBlock + 4096 * 3 + 17;
+    void* zeroed = bigCalloc(1, smaller);
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(zeroed, larger) << "the kept mapping was not reused";
+    EXPECT_EQ(bigBytesKept(), 0u);
+    EXPECT_TRUE(allZero(zeroed, smaller));
+    std::memset(zeroed, 0xcd, smaller);
+
+    // Grown past what it was cut to, it moves and keeps its bytes.
+    void* grown = bigRealloc(zeroed, 2 * big);
+    ASSERT_NE(grown, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(grown);
+    EXPECT_TRUE(bytes[0] == 0xcd && bytes[smaller - 1] == 0xcd);
+    bigFree(grown);
+    letGoOfKeptBigBlocks();
+    EXPECT_EQ(bigBytesKept(), 0u);
+}
+
+// What is kept stays within its allowance, however many blocks are freed, and never makes the
+// blocks hold more than the most they were handed out at once.
+TEST(BigBlocks, KeptMappingsStayWithinTheAllowanceAndTheMostEverHeld) {
+    letGoOfKeptBigBlocks();
+    const size_t each = kBigBlock + kBigBlock / 2;
+    std::vector<void*> blocks;
+    for (size_t held = 0; held < kKeptBytes + 3 * each; held += each) {
+        blocks.push_back(bigMalloc(each));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    for (void* block : blocks) {
+        bigFree(block);
+        EXPECT_LE(bigBytesKept(), kKeptBytes);
+    }
+    EXPECT_GT(bigBytesKept(), kKeptBytes - each) << "the latest freed are kept";
+    letGoOfKeptBigBlocks();
+
+    // Two blocks held at once, then one: what is kept plus what is held stays within the two.
+    void* a = bigMalloc(each);
+    void* b = bigMalloc(each);
+    bigFree(a);
+    bigFree(b);
+    EXPECT_EQ(bigBytesKept(), 2 * each);
+    void* c = bigMalloc(each);  // takes one of them
+    EXPECT_EQ(bigBytesKept(), each);
+    void* d = bigMalloc(2 * each);  // fits none: the held would pass the most ever held
+    EXPECT_EQ(bigBytesKept(), 0u);
+    bigFree(c);
+    bigFree(d);
+    EXPECT_LE(bigBytesKept(), kKeptBytes);
+    letGoOfKeptBigBlocks();
 }
 
 }  // namespace

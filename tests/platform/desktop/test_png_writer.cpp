@@ -10,12 +10,15 @@
 #include <libdeflate.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/sdl/png_decoder.h"
 #include "run_program.h"
 
 namespace desktop {
@@ -42,7 +45,10 @@ Surface pattern(int width, int height, uint32_t seed) {
     return s;
 }
 
-// The pixels of a PNG file as the system's own PNG reader sees them, as XRGB.
+std::vector<uint32_t> pixelsOf(const SDL_Surface* s);
+
+// The pixels of a PNG file as the system's own PNG reader sees them, as XRGB; the game's own
+// reader must see the same.
 std::vector<uint32_t> readBack(const std::string& path, int* width, int* height) {
     Surface loaded(IMG_Load(path.c_str()));
     if (!loaded) {
@@ -52,14 +58,18 @@ std::vector<uint32_t> readBack(const std::string& path, int* width, int* height)
     Surface xrgb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
     *width = xrgb->w;
     *height = xrgb->h;
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < xrgb->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(xrgb->pixels) + y * xrgb->pitch);
-        for (int x = 0; x < xrgb->w; ++x) {
-            pixels.push_back(row[x] & 0xffffffu);
-        }
+    std::vector<uint32_t> pixels = pixelsOf(xrgb.get());
+#ifdef KE_HAVE_PNG_DECODER
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    sdl::PngDecoded ours = sdl::decodePng(bytes);
+    Surface decoded(ours.surface);
+    EXPECT_EQ(ours.verdict, sdl::PngVerdict::kDecoded) << path << ": " << ours.fault;
+    if (decoded) {
+        Surface ourXrgb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGB888, 0));
+        EXPECT_EQ(pixelsOf(ourXrgb.get()), pixels) << path << ": the game's own reader";
     }
+#endif
     return pixels;
 }
 
@@ -98,7 +108,7 @@ TEST_F(PngWriterTest, EveryPixelReadsBackExactlyOnEveryFrameShape) {
         EXPECT_EQ(height, shape.height);
         // Packed inside its own pixels (the contact sheet's way): the same picture.
         Surface used(SDL_DuplicateSurface(frame.get()));
-        ASSERT_TRUE(writePngUsingUp(used.get(), path, &fault)) << fault;
+        ASSERT_TRUE(writePngInHalves(used.get(), path, &fault)) << fault;
         EXPECT_EQ(readBack(path, &width, &height), pixelsOf(frame.get()))
             << shape.width << "x" << shape.height << " packed in place";
     }
@@ -111,7 +121,7 @@ TEST_F(PngWriterTest, EveryPixelReadsBackExactlyOnEveryFrameShape) {
         const std::vector<uint32_t> drawn = pixelsOf(frame.get());
         const std::string path = (dir.path() / "flat.png").string();
         std::string fault;
-        ASSERT_TRUE(writePngUsingUp(frame.get(), path, &fault)) << fault;
+        ASSERT_TRUE(writePngInHalves(frame.get(), path, &fault)) << fault;
         int width = 0, height = 0;
         EXPECT_EQ(readBack(path, &width, &height), drawn) << (flat ? "flat" : "noisy");
     }
@@ -151,70 +161,121 @@ TEST_F(PngWriterTest, ShotsWrittenOnTheirOwnThreadArriveWholeAndFaultsAreNamed) 
     }
 }
 
-// The screens' deflate: whatever the bytes, whole or in parts, any deflate reader gets them back
-// exactly; repeats pack small, and bytes without repeats grow by at most an eighth.
-TEST(RunDeflate, EveryByteComesBackWhateverItsRepeats) {
+// The screens' deflate: whatever the picture, whole or in parts, with every step of pixels the
+// machine has, any deflate reader gets back exactly its rows as a PNG holds them; repeats pack
+// small, and pictures without repeats grow by at most an eighth.
+TEST(RunDeflate, EveryPixelComesBackWhateverItsRepeats) {
     using Bytes = std::vector<uint8_t>;
+    using Pixels = std::vector<uint32_t>;
     uint32_t state = 7;
     const auto noise = [&state] {
         state = state * 1664525u + 1013904223u;
-        return static_cast<uint8_t>(state >> 24);
+        return state;
     };
+    // Pixels is the picture so far, width pixels a row; the top byte is never packed.
     const struct Case {
         const char* what;
-        size_t size, pixel, row;
-        std::function<uint8_t(size_t, const Bytes&)> byte;
+        size_t width, height;
+        std::function<uint32_t(size_t x, size_t y, const Pixels&)> pixel;
         size_t most;  // the packed size at most
     } cases[] = {
-        {"nothing", 0, 3, 7, [](size_t, const Bytes&) { return uint8_t{0}; }, 2},
-        {"shorter than a repeat", 2, 3, 7, [](size_t, const Bytes&) { return uint8_t{9}; }, 4},
-        {"one colour, runs past the longest repeat", 10000, 3, 3001,
-         [](size_t, const Bytes&) { return uint8_t{200}; }, 10000 / 50},
-        {"every byte value, no repeats", 4096, 3, 301, [&](size_t, const Bytes&) { return noise(); },
-         4096 + 4096 / 8 + 2},
-        {"rows repeating a noisy first row", 50 * 301, 3, 301,
-         [&](size_t i, const Bytes& d) { return i < 301 ? noise() : d[i - 301]; }, 301 + 301 / 8 + 200},
-        {"pixels of four bytes in short runs", 9000, 4, 400,
-         [](size_t i, const Bytes&) { return static_cast<uint8_t>(i / 20 % 4 + i % 4); }, 9000 / 2},
-        {"a row too long to look back to", 3 * 40000, 3, 40000,
-         [&](size_t i, const Bytes& d) { return i < 40000 ? noise() : d[i - 40000]; }, 3 * 45000 + 2},
-        {"a repeat ending on the last byte", 1000, 3, 100,
-         [](size_t i, const Bytes&) { return static_cast<uint8_t>(i < 500 ? i : 1); }, 1000},
+        {"nothing", 5, 0, [](size_t, size_t, const Pixels&) { return 0u; }, 2},
+        {"rows without pixels", 0, 4, [](size_t, size_t, const Pixels&) { return 0u; }, 8},
+        {"a row of one pixel", 1, 9,
+         [&](size_t, size_t y, const Pixels&) { return y < 5 ? noise() : 0x00ff8000u; }, 9 * 4 + 8},
+        {"one colour, runs past the longest repeat", 1000, 4,
+         [](size_t, size_t, const Pixels&) { return 0x00c8c8c8u; }, 4 * 3001 / 50},
+        {"a first row of runs around the longest repeat", 700, 3,
+         [](size_t x, size_t, const Pixels&) {
+             // Runs of 85 to 88 pixels (255 to 264 bytes), one colour each.
+             size_t from = 0;
+             for (uint32_t n = 0;; ++n) {
+                 const size_t run = 85 + n % 4;
+                 if (x < from + run) {
+                     return 0x00102030u * (n + 1);
+                 }
+                 from += run;
+             }
+         },
+         700 * 3 * 3 / 20},
+        {"noise at an odd width, the top byte noise too", 333, 7,
+         [&](size_t, size_t, const Pixels&) { return noise(); }, 333 * 3 * 7 * 9 / 8 + 16},
+        {"rows repeating a noisy first row", 301, 50,
+         [&](size_t x, size_t y, const Pixels& p) { return y == 0 ? noise() : p[x] ^ 0xff000000u; },
+         301 * 3 * 9 / 8 + 49 * 904 / 258 * 3},
+        {"a repeat of the row above across a row's end, a byte past the longest", 100, 3,
+         [&](size_t x, size_t y, const Pixels& p) {
+             // The last 40 pixels of row 1 and the first 46 of row 2, with the filter byte
+             // between them: 259 bytes.
+             return (y == 1 && x >= 60) || (y == 2 && x < 46) ? p[(y - 1) * 100 + x] : noise();
+         },
+         300 * 3 * 9 / 8},
+        {"pixels in short runs that shift along the rows", 173, 31,
+         [](size_t x, size_t y, const Pixels&) {
+             return static_cast<uint32_t>((x + y) / 5 % 3) * 0x00405060u;
+         },
+         173 * 3 * 31 / 2},
+        {"a row too long to look back to", 11000, 3,
+         [&](size_t x, size_t y, const Pixels& p) { return y == 0 ? noise() : p[x]; },
+         3 * 11000 * 3 * 9 / 8 + 16},
+        {"a repeat reaching the last byte", 37, 5,
+         [&](size_t x, size_t y, const Pixels&) {
+             return y < 3 ? noise() : 0x00010203u * static_cast<uint32_t>(x < 20);
+         },
+         37 * 3 * 3 * 9 / 8 + 40},
     };
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> reader(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     for (const Case& c : cases) {
-        Bytes data;
-        for (size_t i = 0; i < c.size; ++i) {
-            data.push_back(c.byte(i, data));
+        // The rows as a frame holds them, a few bytes of noise between rows.
+        const size_t pitch = c.width * 4 + 12;
+        Pixels pixels;
+        Bytes frame(pitch * c.height);
+        Bytes rows;  // as a PNG holds them
+        for (size_t y = 0; y < c.height; ++y) {
+            rows.push_back(0);
+            for (size_t x = 0; x < c.width; ++x) {
+                const uint32_t pixel = c.pixel(x, y, pixels);
+                pixels.push_back(pixel);
+                std::memcpy(frame.data() + y * pitch + 4 * x, &pixel, 4);
+                rows.insert(rows.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                                         static_cast<uint8_t>(pixel)});
+            }
+            for (size_t b = c.width * 4; b < pitch; ++b) {
+                frame[y * pitch + b] = static_cast<uint8_t>(noise());
+            }
         }
-        Bytes packed;
-        runDeflate(data.data(), data.size(), c.pixel, c.row, &packed);
-        Bytes back(c.size + 1);
-        size_t got = 0;
-        ASSERT_EQ(libdeflate_deflate_decompress(reader.get(), packed.data(), packed.size(), back.data(),
-                                                back.size(), &got),
-                  LIBDEFLATE_SUCCESS)
-            << c.what;
-        back.resize(got);
-        EXPECT_EQ(back, data) << c.what;
-        EXPECT_LE(packed.size(), c.most) << c.what;
-        // Packed in three parts, as several threads pack a large picture, one of them empty when
-        // there is little: the parts appended are one stream of the same bytes.
-        Bytes parts;
-        const size_t cuts[] = {0, c.size / 3, c.size / 3, c.size};
-        for (size_t k = 0; k + 1 < std::size(cuts); ++k) {
-            runDeflatePart(data.data(), cuts[k], cuts[k + 1], c.pixel, c.row, k + 2 == std::size(cuts),
-                           &parts);
+        const auto unpacks = [&](const Bytes& packed, const std::string& how) {
+            Bytes back(rows.size() + 1);
+            size_t got = 0;
+            ASSERT_EQ(libdeflate_deflate_decompress(reader.get(), packed.data(), packed.size(), back.data(),
+                                                    back.size(), &got),
+                      LIBDEFLATE_SUCCESS)
+                << c.what << how;
+            back.resize(got);
+            EXPECT_EQ(back, rows) << c.what << how;
+        };
+        for (const size_t step : {16, 8, 4}) {
+            if (useDeflateSteps(step) != step) {
+                continue;  // a step this machine does not have
+            }
+            const std::string how = ", steps of " + std::to_string(step);
+            Bytes packed;
+            runDeflateRows(frame.data(), c.width, pitch, 0, c.height, true, &packed);
+            unpacks(packed, how);
+            EXPECT_LE(packed.size(), c.most) << c.what << how;
+            // Packed in three parts, as several threads pack a large picture, one of them empty
+            // when there is little: the parts appended are one stream of the same rows.
+            Bytes parts;
+            const size_t cuts[] = {0, c.height / 3, c.height / 3, c.height};
+            for (size_t k = 0; k + 1 < std::size(cuts); ++k) {
+                runDeflateRows(frame.data(), c.width, pitch, cuts[k], cuts[k + 1], k + 2 == std::size(cuts),
+                               &parts);
+            }
+            unpacks(parts, how + ", in parts");
         }
-        back.assign(c.size + 1, 0);
-        ASSERT_EQ(libdeflate_deflate_decompress(reader.get(), parts.data(), parts.size(), back.data(),
-                                                back.size(), &got),
-                  LIBDEFLATE_SUCCESS)
-            << c.what << " in parts";
-        back.resize(got);
-        EXPECT_EQ(back, data) << c.what << " in parts";
     }
+    useDeflateSteps(16);
 }
 
 }  // namespace

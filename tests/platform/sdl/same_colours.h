@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+
+#include "platform/sdl/enlarged_copy.h"
 
 namespace sdl_test {
 
@@ -23,5 +26,67 @@ inline int differingColours(const SDL_Surface* sdls, const SDL_Surface* ours) {
     }
     return differing;
 }
+
+// A frame with a different colour in every pixel, so that a blend or a copy off by one shows.
+inline void paintFrame(SDL_Surface* frame) {
+    for (int y = 0; y < frame->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch);
+        for (int x = 0; x < frame->w; ++x) {
+            row[x] = (static_cast<uint32_t>((x * 5 + 3) & 0xFF) << 16) |
+                     (static_cast<uint32_t>((y * 7 + 1) & 0xFF) << 8) | static_cast<uint32_t>((x * y) & 0xFF);
+        }
+    }
+}
+
+// SDL's frame and ours, painted alike, SDL's software renderer drawing into its own, and a
+// streaming picture of that renderer, each pixel of it from pixel(x, y).
+struct SideBySide {
+    SideBySide(int frameW, int frameH, Uint32 format, int pictureW, int pictureH,
+               const std::function<uint32_t(int, int)>& pixel)
+        : theirs(SDL_CreateRGBSurfaceWithFormat(0, frameW, frameH, 32, SDL_PIXELFORMAT_RGB888)),
+          ours(SDL_CreateRGBSurfaceWithFormat(0, frameW, frameH, 32, SDL_PIXELFORMAT_RGB888)) {
+        paintFrame(theirs);
+        paintFrame(ours);
+        renderer = SDL_CreateSoftwareRenderer(theirs);
+        texture = renderer
+                      ? SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, pictureW, pictureH)
+                      : nullptr;
+        const sdl::PixelRows rows = lockPicture();
+        for (int y = 0; y < rows.height; ++y) {
+            for (int x = 0; x < rows.width; ++x) {
+                reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(rows.pixels) + y * rows.pitch)[x] =
+                    pixel(x, y);
+            }
+        }
+        SDL_UnlockTexture(texture);
+    }
+    ~SideBySide() {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(ours);
+        SDL_FreeSurface(theirs);
+    }
+    SideBySide(const SideBySide&) = delete;
+    SideBySide& operator=(const SideBySide&) = delete;
+
+    // The picture's pixels, locked until SDL_UnlockTexture; none when it could not be made.
+    sdl::PixelRows lockPicture() {
+        void* pixels = nullptr;
+        int pitch = 0, w = 0, h = 0;
+        if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+            return {};
+        }
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        return {static_cast<uint32_t*>(pixels), pitch, w, h};
+    }
+    sdl::PixelRows ourFrame() const {
+        return {static_cast<uint32_t*>(ours->pixels), ours->pitch, ours->w, ours->h};
+    }
+
+    SDL_Surface* theirs;
+    SDL_Surface* ours;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+};
 
 }  // namespace sdl_test

@@ -207,6 +207,16 @@ TEST_F(DrawingList, ScreensMatchTheSameScreensDrawnAsTheyCome) {
              r.drawPicture(picture(sprite_, {20, 10, 11, 9}));
              r.drawRect({2, 2, frame().width - 4, 20}, {}, kRose);
          }},
+        {"pictures shrunk and tinted between dims",
+         [&](ke::Renderer& r) {
+             backdrop(r);
+             r.drawRect({0, 0, frame().width, frame().height}, {}, kOverlay);
+             ke::PictureDraw tinted = picture(sprite_, {14.3f, 8.6f, 9.4f, 7.3f}, 190);
+             tinted.color = {255, 211, 90};
+             r.drawPicture(tinted);
+             r.drawRect({2, 2, frame().width - 4, 20}, {}, kRose);
+             r.drawPicture(picture(sprite_, {30.2f, 3.1f, 5.2f, 4.4f}));
+         }},
         {"a turned rectangle between dims",
          [&](ke::Renderer& r) {
              backdrop(r);

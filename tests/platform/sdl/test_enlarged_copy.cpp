@@ -17,17 +17,6 @@ namespace {
 
 constexpr int kFrameW = 48, kFrameH = 36;
 
-// A frame with a different colour in every pixel, so that a blend or a copy off by one shows.
-void paintFrame(SDL_Surface* frame) {
-    for (int y = 0; y < frame->h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch);
-        for (int x = 0; x < frame->w; ++x) {
-            row[x] = (static_cast<uint32_t>((x * 5 + 3) & 0xFF) << 16) |
-                     (static_cast<uint32_t>((y * 7 + 1) & 0xFF) << 8) | static_cast<uint32_t>((x * y) & 0xFF);
-        }
-    }
-}
-
 // The pictures the copies take: a small one with every kind of pixel side by side, and a wide
 // one in bands, as a scope is: long runs of clear pixels and of one opaque colour between
 // half-clear ones, so that the loops taking many pixels at once meet runs starting and ending
@@ -207,46 +196,21 @@ TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
     if (!EnlargedCopy::machineHas(unit)) {
         GTEST_SKIP() << "this machine has no such vector unit";
     }
-    const int pictureW = pictureWidth(c.look), pictureH = pictureHeight(c.look);
-    SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, c.frameW, c.frameH, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, c.frameW, c.frameH, 32, SDL_PIXELFORMAT_RGB888);
-    paintFrame(theirs);
-    paintFrame(ours);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(theirs);
-    ASSERT_TRUE(renderer) << SDL_GetError();
     const Uint32 format = c.translucent ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, pictureW, pictureH);
-    ASSERT_TRUE(texture) << SDL_GetError();
-    void* pixels = nullptr;
-    int pitch = 0;
-    ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
-    for (int y = 0; y < pictureH; ++y) {
-        for (int x = 0; x < pictureW; ++x) {
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch)[x] =
-                picturePixel(c.look, x, y, c.translucent);
-        }
-    }
-    SDL_UnlockTexture(texture);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(texture, c.translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(renderer, c.clip ? &*c.clip : nullptr);
-    ASSERT_EQ(SDL_RenderCopyF(renderer, texture, &c.src, &c.rect), 0) << SDL_GetError();
-    SDL_RenderFlush(renderer);
+    sdl_test::SideBySide frames(c.frameW, c.frameH, format, pictureWidth(c.look), pictureHeight(c.look),
+                                [&](int x, int y) { return picturePixel(c.look, x, y, c.translucent); });
+    ASSERT_TRUE(frames.texture) << SDL_GetError();
+    SDL_SetTextureScaleMode(frames.texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(frames.texture, c.translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(frames.renderer, c.clip ? &*c.clip : nullptr);
+    ASSERT_EQ(SDL_RenderCopyF(frames.renderer, frames.texture, &c.src, &c.rect), 0) << SDL_GetError();
+    SDL_RenderFlush(frames.renderer);
 
-    ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
-    const PixelRows picture{static_cast<uint32_t*>(pixels), pitch, pictureW, pictureH};
-    const PixelRows frame{static_cast<uint32_t*>(ours->pixels), ours->pitch, c.frameW, c.frameH};
     EnlargedCopy copy(unit);
-    EXPECT_TRUE(copy.draw(picture, c.src, c.rect, frame, c.clip.value_or(SDL_Rect{0, 0, c.frameW, c.frameH}),
-                          c.translucent));
-    SDL_UnlockTexture(texture);
-
-    EXPECT_EQ(sdl_test::differingColours(theirs, ours), 0) << c.what;
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(ours);
-    SDL_FreeSurface(theirs);
+    EXPECT_TRUE(copy.draw(frames.lockPicture(), c.src, c.rect, frames.ourFrame(),
+                          c.clip.value_or(SDL_Rect{0, 0, c.frameW, c.frameH}), c.translucent));
+    SDL_UnlockTexture(frames.texture);
+    EXPECT_EQ(sdl_test::differingColours(frames.theirs, frames.ours), 0) << c.what;
 }
 
 // Each copy on the vector unit every machine has, and on each wider one where this machine has it.
