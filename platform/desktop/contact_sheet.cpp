@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace desktop {
@@ -101,14 +102,9 @@ void ContactSheet::add(const SDL_Surface* frame, std::string label) {
 }
 
 bool ContactSheet::unpack(const Cell& shot, libdeflate_decompressor* decompressor, std::vector<uint8_t>& rows,
-                          Surface& picture) {
-    if (shot.width <= 0 || !decompressor) {
-        return false;
-    }
-    if (!picture || picture->w != shot.width || picture->h != shot.height) {
-        picture.reset(SDL_CreateRGBSurfaceWithFormat(0, shot.width, shot.height, 32, SDL_PIXELFORMAT_RGB888));
-    }
-    if (!picture) {
+                          SDL_Surface* sheet, int x, int y) {
+    if (shot.width <= 0 || !decompressor || x < 0 || y < 0 || x + shot.width > sheet->w ||
+        y + shot.height > sheet->h) {
         return false;
     }
     const auto width = static_cast<size_t>(shot.width);
@@ -118,11 +114,12 @@ bool ContactSheet::unpack(const Cell& shot, libdeflate_decompressor* decompresso
                                       rows.size(), nullptr) != LIBDEFLATE_SUCCESS) {
         return false;
     }
-    for (int y = 0; y < shot.height; ++y) {
-        const uint8_t* from = rows.data() + static_cast<size_t>(y) * rowBytes + 1;
-        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) + y * picture->pitch);
-        for (size_t x = 0; x < width; ++x, from += 3) {
-            to[x] = uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
+    for (int row = 0; row < shot.height; ++row) {
+        const uint8_t* from = rows.data() + static_cast<size_t>(row) * rowBytes + 1;
+        auto* to =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(sheet->pixels) + (y + row) * sheet->pitch) + x;
+        for (size_t i = 0; i < width; ++i, from += 3) {
+            to[i] = uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
         }
     }
     return true;
@@ -156,24 +153,37 @@ bool ContactSheet::write(const std::string& fontPath, const std::string& outPath
     fill(sheet.get(), {0, 0, width, height}, kSheetGrey);
     std::unique_ptr<TTF_Font, FontClose> font(TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), kLabelPoints)
                                                             : nullptr);
-    std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
-    std::vector<uint8_t> unpacked;
-    Surface picture;
+    const auto cellAt = [&](int i) {
+        return SDL_Rect{kGap + (i % columns) * (kCellWidth + kGap),
+                        kGap + (i / columns) * (cellHeight + kLabelHeight + kGap), kCellWidth, cellHeight};
+    };
+    // The pictures are unpacked on two threads at once, each straight into cells of its own (they
+    // do not overlap); the labels are written on this thread only, which keeps the font.
+    std::vector<uint8_t> shown(static_cast<size_t>(count));
+    const auto unpackCells = [&](int from, int to) {
+        std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+            libdeflate_alloc_decompressor());
+        std::vector<uint8_t> unpacked;
+        for (int i = from; i < to; ++i) {
+            const Cell& shot = cells_[static_cast<size_t>(i)];
+            const SDL_Rect cell = cellAt(i);
+            fill(sheet.get(), cell, kMissingGrey);
+            // Each keeps its own shape inside the cell, centred.
+            shown[static_cast<size_t>(i)] =
+                unpack(shot, decompressor.get(), unpacked, sheet.get(),
+                       cell.x + (kCellWidth - shot.width) / 2, cell.y + (cellHeight - shot.height) / 2);
+        }
+    };
+    std::thread lowerCells(unpackCells, count / 2, count);
+    unpackCells(0, count / 2);
+    lowerCells.join();
     for (int i = 0; i < count; ++i) {
         const Cell& shot = cells_[static_cast<size_t>(i)];
-        const int x = kGap + (i % columns) * (kCellWidth + kGap);
-        const int y = kGap + (i / columns) * (cellHeight + kLabelHeight + kGap);
-        const SDL_Rect cell{x, y, kCellWidth, cellHeight};
-        fill(sheet.get(), cell, kMissingGrey);
-        const bool shown = unpack(shot, decompressor.get(), unpacked, picture);
-        if (shown) {
-            // Each keeps its own shape inside the cell, centred.
-            SDL_Rect into{x + (kCellWidth - shot.width) / 2, y + (cellHeight - shot.height) / 2, shot.width,
-                          shot.height};
-            SDL_BlitSurface(picture.get(), nullptr, sheet.get(), &into);
-        }
-        const std::string label = shown ? shot.label : shot.label + " (cannot be read)";
-        writeLabel(sheet.get(), font.get(), label, {x + 4, y + cellHeight, kCellWidth - 8, kLabelHeight});
+        const SDL_Rect cell = cellAt(i);
+        const std::string label =
+            shown[static_cast<size_t>(i)] ? shot.label : shot.label + " (cannot be read)";
+        writeLabel(sheet.get(), font.get(), label,
+                   {cell.x + 4, cell.y + cellHeight, kCellWidth - 8, kLabelHeight});
     }
     return writePngInHalves(sheet.get(), outPath, fault);
 }

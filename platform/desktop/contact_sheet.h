@@ -48,10 +48,10 @@ class ContactSheet {
         std::vector<uint8_t> packed;  // its rows as a PNG's, deflated
     };
     using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-    // Unpacks shot's picture into picture (made, or remade when its size differs) by way of rows;
-    // false when it has none or it cannot be unpacked.
+    // Unpacks shot's picture by way of rows into sheet, its top left corner at x, y; false when it
+    // has none, it does not fit there or it cannot be unpacked.
     static bool unpack(const Cell& shot, libdeflate_decompressor* decompressor, std::vector<uint8_t>& rows,
-                       Surface& picture);
+                       SDL_Surface* sheet, int x, int y);
 
     mutable std::mutex mutex_;
     std::vector<Cell> cells_;

@@ -3,7 +3,6 @@
 #include "platform/desktop/contact_sheet.h"
 #include "platform/desktop/run_deflate.h"
 
-#include <immintrin.h>
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -40,62 +39,7 @@ void putChunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* d
 
 }  // namespace
 
-namespace {
-
-// A packed row: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888 is one 32-bit
-// word per pixel, blue in its lowest byte.) Each writes whole steps from x on into to, up to 16
-// bytes past the last pixel it packs, and returns where it stopped.
-size_t packOneByOne(const uint8_t* xrgb, size_t x, size_t width, uint8_t* to) {
-    for (; x < width; ++x) {
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, xrgb + 4 * x, 4);
-        to[3 * x] = static_cast<uint8_t>(pixel >> 16);
-        to[3 * x + 1] = static_cast<uint8_t>(pixel >> 8);
-        to[3 * x + 2] = static_cast<uint8_t>(pixel);
-    }
-    return x;
-}
-
-__attribute__((target("ssse3"))) size_t packFour(const uint8_t* xrgb, size_t width, uint8_t* to) {
-    const __m128i rgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    size_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xrgb + 4 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * x), _mm_shuffle_epi8(pixels, rgb));
-    }
-    return x;
-}
-
-size_t packNone(const uint8_t*, size_t, uint8_t*) {
-    return 0;
-}
-
-void packRow(const uint8_t* xrgb, size_t width, uint8_t* to) {
-    static const auto steps = __builtin_cpu_supports("ssse3") ? packFour : packNone;
-    *to++ = 0;
-    packOneByOne(xrgb, steps(xrgb, width, to), width, to);
-}
-
-// zlib's checksum of the packed rows, packed a few at a time into a small buffer on the way.
-uint32_t packedAdler32(const uint8_t* xrgb, size_t width, size_t height, size_t pitch) {
-    constexpr size_t kChunk = 64 * 1024;
-    constexpr size_t kSlack = 16;
-    const size_t rowBytes = width * 3 + 1;
-    const size_t rowsAtOnce = std::max<size_t>(1, kChunk / rowBytes);
-    thread_local std::vector<uint8_t> packed;
-    packed.resize(rowsAtOnce * rowBytes + kSlack);
-    uint32_t adler = 1;
-    for (size_t y = 0; y < height; y += rowsAtOnce) {
-        const size_t rows = std::min(rowsAtOnce, height - y);
-        for (size_t r = 0; r < rows; ++r) {
-            packRow(xrgb + (y + r) * pitch, width, packed.data() + r * rowBytes);
-        }
-        adler = static_cast<uint32_t>(libdeflate_adler32(adler, packed.data(), rows * rowBytes));
-    }
-    return adler;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch, bool halves) {
     // Kept from one picture to the next: the largest file so far is taken from the system once,
@@ -126,14 +70,14 @@ const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height
     if (halves) {
         // The lower half packed on a second thread meanwhile, into its own buffer.
         std::vector<uint8_t> lower;
-        std::thread packer([&] { runDeflateRows(xrgb, w, p, h / 2, h, true, &lower); });
-        runDeflateRows(xrgb, w, p, 0, h / 2, false, &file);
-        adler = packedAdler32(xrgb, w, h, p);
+        uint32_t lowerAdler = 0;
+        std::thread packer([&] { runDeflateRows(xrgb, w, p, h / 2, h, true, &lower, &lowerAdler); });
+        runDeflateRows(xrgb, w, p, 0, h / 2, false, &file, &adler);
         packer.join();
         file.insert(file.end(), lower.begin(), lower.end());
+        adler = joinedAdler32(adler, lowerAdler, (w * 3 + 1) * (h - h / 2));
     } else {
-        runDeflateRows(xrgb, w, p, 0, h, true, &file);
-        adler = packedAdler32(xrgb, w, h, p);
+        runDeflateRows(xrgb, w, p, 0, h, true, &file, &adler);
     }
     putWord(&file, adler);
     const size_t length = file.size() - lengthAt - 8;

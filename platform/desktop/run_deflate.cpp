@@ -4,8 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include <immintrin.h>
+#include <libdeflate.h>
 
 namespace desktop {
 namespace {
@@ -100,44 +102,49 @@ struct Literals {
     }
 };
 
-// Bits into bytes, first bit lowest, staged in a small buffer on their way to out.
+// Bits into bytes, first bit lowest, staged in a small buffer on their way to out. The stage
+// lies outside the writer, so that the writer's own state stays in registers while bytes are
+// stored.
 class BitWriter {
   public:
     explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
-    // At most 31 bits at a time.
+    // At most 31 bits at a time. No branch on how full the bits are: eight bytes are stored each
+    // time and the whole bytes among them kept.
     void put(Code code) {
         pending_ |= static_cast<uint64_t>(code.bits) << count_;
-        count_ += code.length;
-        if (count_ >= 32) {
-            if (staged_ + 4 > stage_.size()) {
-                drain();
-            }
-            const auto word = static_cast<uint32_t>(pending_);
-            std::memcpy(stage_.data() + staged_, &word, 4);  // little-endian: first bits first
-            staged_ += 4;
-            pending_ >>= 32;
-            count_ -= 32;
+        count_ += code.length;                        // at most 7 + 31
+        std::memcpy(stage_ + staged_, &pending_, 8);  // little-endian: first bits first
+        const int bytes = count_ >> 3;
+        staged_ += static_cast<size_t>(bytes);
+        pending_ >>= 8 * bytes;
+        count_ &= 7;
+        if (staged_ > kStage - 8) {
+            drain();
         }
     }
     // The last bits, the final byte filled up with zeros.
     void finish() {
         drain();
-        for (; count_ > 0; count_ -= 8) {
+        if (count_ > 0) {
             out_->push_back(static_cast<uint8_t>(pending_));
-            pending_ >>= 8;
         }
     }
 
   private:
+    static constexpr size_t kStage = 16384;
     void drain() {
-        out_->insert(out_->end(), stage_.begin(), stage_.begin() + static_cast<std::ptrdiff_t>(staged_));
+        out_->insert(out_->end(), stage_, stage_ + staged_);
         staged_ = 0;
     }
     std::vector<uint8_t>* out_;
-    std::array<uint8_t, 4096> stage_{};
+    uint8_t* stage_ = stageOfThisThread();
     size_t staged_ = 0;
     uint64_t pending_ = 0;
     int count_ = 0;
+    static uint8_t* stageOfThisThread() {
+        thread_local std::array<uint8_t, kStage> stage;
+        return stage.data();
+    }
 };
 
 uint32_t pixelAt(const uint8_t* row, size_t x) {
@@ -149,6 +156,77 @@ uint32_t pixelAt(const uint8_t* row, size_t x) {
 bool sameColour(uint32_t a, uint32_t b) {
     return ((a ^ b) & kColour) == 0;
 }
+
+// A row as the stream holds it: filter type 0 (none), then the pixels as R, G, B. (SDL's XRGB8888
+// is one 32-bit word per pixel, blue in its lowest byte.) Each writes whole steps from x on into
+// to, up to 16 bytes past the last pixel it packs, and returns where it stopped. Only for the
+// checksum: the deflate itself reads the pixels where they are.
+size_t packOneByOne(const uint8_t* xrgb, size_t x, size_t width, uint8_t* to) {
+    for (; x < width; ++x) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, xrgb + 4 * x, 4);
+        to[3 * x] = static_cast<uint8_t>(pixel >> 16);
+        to[3 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+        to[3 * x + 2] = static_cast<uint8_t>(pixel);
+    }
+    return x;
+}
+
+__attribute__((target("ssse3"))) size_t packFour(const uint8_t* xrgb, size_t width, uint8_t* to) {
+    const __m128i rgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xrgb + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * x), _mm_shuffle_epi8(pixels, rgb));
+    }
+    return x;
+}
+
+size_t packNone(const uint8_t*, size_t, uint8_t*) {
+    return 0;
+}
+
+void packRow(const uint8_t* xrgb, size_t width, uint8_t* to) {
+    static const auto steps = __builtin_cpu_supports("ssse3") ? packFour : packNone;
+    *to++ = 0;
+    packOneByOne(xrgb, steps(xrgb, width, to), width, to);
+}
+
+// zlib's checksum of the rows, packed a few at a time into a small buffer while each row is still
+// in the cache from being looked at.
+class RowsChecksum {
+  public:
+    explicit RowsChecksum(size_t rowBytes)
+        : rowBytes_(rowBytes), rowsAtOnce_(std::max<size_t>(1, kChunk / rowBytes)) {
+        rows().resize(rowsAtOnce_ * rowBytes_ + kSlack);
+    }
+    void add(const uint8_t* xrgb, size_t width) {
+        packRow(xrgb, width, rows().data() + held_ * rowBytes_);
+        if (++held_ == rowsAtOnce_) {
+            take();
+        }
+    }
+    uint32_t sum() {
+        take();
+        return adler_;
+    }
+
+  private:
+    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kSlack = 16;
+    static std::vector<uint8_t>& rows() {
+        thread_local std::vector<uint8_t> held;
+        return held;
+    }
+    void take() {
+        adler_ = static_cast<uint32_t>(libdeflate_adler32(adler_, rows().data(), held_ * rowBytes_));
+        held_ = 0;
+    }
+    size_t rowBytes_;
+    size_t rowsAtOnce_;
+    size_t held_ = 0;
+    uint32_t adler_ = 1;
+};
 
 // The repeat marks of one row, a bit a pixel, lowest first: up (the pixel above has its colour)
 // and left (the pixel before it has). The first pixel of a row is never a left repeat: the bytes
@@ -323,8 +401,19 @@ size_t useDeflateSteps(size_t pixels) {
     return use->pixels;
 }
 
+uint32_t joinedAdler32(uint32_t first, uint32_t second, size_t secondBytes) {
+    // The second part's sums, had they started from the first's rather than from 1: each of its
+    // bytes adds the first part's bytes once more to the second sum.
+    constexpr uint64_t kModulo = 65521;
+    const uint64_t low = ((first & 0xffff) + (second & 0xffff) + kModulo - 1) % kModulo;
+    const uint64_t high =
+        ((first >> 16) + (second >> 16) + (secondBytes % kModulo) * ((first & 0xffff) + kModulo - 1)) %
+        kModulo;
+    return static_cast<uint32_t>(high << 16 | low);
+}
+
 void runDeflateRows(const uint8_t* xrgb, size_t width, size_t pitch, size_t fromRow, size_t toRow, bool last,
-                    std::vector<uint8_t>* out) {
+                    std::vector<uint8_t>* out, uint32_t* adler) {
     static const Literals literals;
     static const RepeatCodes leftCodes = repeatCodes(kPixelBytes);
     const size_t rowBytes = width * kPixelBytes + 1;
@@ -348,10 +437,17 @@ void runDeflateRows(const uint8_t* xrgb, size_t width, size_t pitch, size_t from
             repeating = nullptr;
         }
     };
+    std::optional<RowsChecksum> checksum;
+    if (adler) {
+        checksum.emplace(rowBytes);
+    }
     for (size_t y = fromRow; y < toRow; ++y) {
         const uint8_t* row = xrgb + y * pitch;
         const bool above = lookUp && y > 0;
         markRepeats(row, above ? row - pitch : nullptr, width, words, up, left);
+        if (checksum) {
+            checksum->add(row, width);
+        }
         // Every row's filter byte repeats the one above: it carries a repeat of the row above on
         // into this row, or starts one when this row's first pixel repeats too.
         if (above && (repeating == &upCodes || (width > 0 && marked(up, 0)))) {
@@ -401,6 +497,9 @@ void runDeflateRows(const uint8_t* xrgb, size_t width, size_t pitch, size_t from
     bits.finish();
     if (!last) {
         out->insert(out->end(), {0x00, 0x00, 0xff, 0xff});  // its length, none, and the length's complement
+    }
+    if (checksum) {
+        *adler = checksum->sum();
     }
 }
 

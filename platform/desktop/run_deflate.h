@@ -16,9 +16,13 @@ namespace desktop {
 // XRGB rows at xrgb (the picture's first row), pitch bytes apart, width pixels each. The rows
 // before fromRow are looked back to as the whole stream would: the parts of a picture, each but
 // the last packed with last false (it then ends on a byte boundary), are the whole stream when
-// appended one after another, so that they can be packed on several threads at once.
+// appended one after another, so that they can be packed on several threads at once. With adler,
+// zlib's checksum of those rows (as if they were the whole stream) is put there too.
 void runDeflateRows(const uint8_t* xrgb, size_t width, size_t pitch, size_t fromRow, size_t toRow, bool last,
-                    std::vector<uint8_t>* out);
+                    std::vector<uint8_t>* out, uint32_t* adler = nullptr);
+// zlib's checksum of two parts one after the other, from the checksums of each and the second's
+// length.
+uint32_t joinedAdler32(uint32_t first, uint32_t second, size_t secondBytes);
 
 // From now on the rows are looked at in steps of at most pixels pixels (16, 8 or 4), as far as
 // this machine has them; the widest it has unless told. Returns the step now used. For the tests,

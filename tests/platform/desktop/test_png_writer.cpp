@@ -260,19 +260,27 @@ TEST(RunDeflate, EveryPixelComesBackWhateverItsRepeats) {
                 continue;  // a step this machine does not have
             }
             const std::string how = ", steps of " + std::to_string(step);
+            // zlib's checksum of the rows comes with them, and that of parts joins into the whole's.
+            const auto rowsAdler = static_cast<uint32_t>(libdeflate_adler32(1, rows.data(), rows.size()));
             Bytes packed;
-            runDeflateRows(frame.data(), c.width, pitch, 0, c.height, true, &packed);
+            uint32_t adler = 0;
+            runDeflateRows(frame.data(), c.width, pitch, 0, c.height, true, &packed, &adler);
             unpacks(packed, how);
+            EXPECT_EQ(adler, rowsAdler) << c.what << how;
             EXPECT_LE(packed.size(), c.most) << c.what << how;
             // Packed in three parts, as several threads pack a large picture, one of them empty
             // when there is little: the parts appended are one stream of the same rows.
             Bytes parts;
             const size_t cuts[] = {0, c.height / 3, c.height / 3, c.height};
+            uint32_t joined = 1;
             for (size_t k = 0; k + 1 < std::size(cuts); ++k) {
+                uint32_t part = 0;
                 runDeflateRows(frame.data(), c.width, pitch, cuts[k], cuts[k + 1], k + 2 == std::size(cuts),
-                               &parts);
+                               &parts, &part);
+                joined = joinedAdler32(joined, part, (cuts[k + 1] - cuts[k]) * (c.width * 3 + 1));
             }
             unpacks(parts, how + ", in parts");
+            EXPECT_EQ(joined, rowsAdler) << c.what << how << ", in parts";
         }
     }
     useDeflateSteps(16);
