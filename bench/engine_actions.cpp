@@ -227,8 +227,10 @@ class FloorCrowd {
         return -1;
     }
 
-    // Bytes one sprite's frame touches here: every array once.
+    // Bytes one sprite's frame touches here: every array once; it writes the clocks and the
+    // position.
     static constexpr size_t kBytesPerSprite = 4 * 6 + 8 * 3;
+    static constexpr size_t kWrittenPerSprite = 4 * 2 + 8 * 3;
 
   private:
     std::vector<float> startX_, startY_, moveX_, moveY_, x_, y_;
@@ -245,11 +247,16 @@ double median(std::vector<double> values) {
 // (so the frame reads none of the sequence's objects in action memory), and its share of the
 // lines the crowd's positions lie on. A move writes the node's position where the node keeps it,
 // in a pool of positions side by side, and reads nothing else of the node (it is not retained).
-double bytesPerSprite(const ke::Scene& scene) {
+// Of the row the frame writes only the half that holds the clocks.
+struct TouchedBytes {
+    double read = 0;
+    double written = 0;
+};
+TouchedBytes bytesPerSprite(const ke::Scene& scene) {
     constexpr uintptr_t kLine = 64;
     const auto& sprites = scene.getChildren();
     if (sprites.empty()) {
-        return 0;
+        return {};
     }
     const auto lineOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) / kLine; };
     std::vector<uintptr_t> lines;
@@ -261,8 +268,9 @@ double bytesPerSprite(const ke::Scene& scene) {
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    return static_cast<double>(ke::ActionManager::kRowBytes) +
-           static_cast<double>(lines.size() * kLine) / static_cast<double>(sprites.size());
+    const double positions = static_cast<double>(lines.size() * kLine) / static_cast<double>(sprites.size());
+    return {static_cast<double>(ke::ActionManager::kRowBytes) + positions,
+            static_cast<double>(ke::ActionManager::kWrittenRowBytes) + positions};
 }
 
 using Clock = std::chrono::steady_clock;
@@ -321,8 +329,11 @@ void measureOverFloor(benchmark::State& state, bool usedHeap) {
     state.counters["engine_ns"] = engineSeconds / n * 1e9;
     state.counters["floor_ns"] = floorSeconds / n * 1e9;
     if (!usedHeap) {
-        state.counters["bytes/sprite"] = bytesPerSprite(*scene);
+        const TouchedBytes bytes = bytesPerSprite(*scene);
+        state.counters["bytes/sprite"] = bytes.read;
+        state.counters["written/sprite"] = bytes.written;
         state.counters["floor_bytes"] = static_cast<double>(FloorCrowd::kBytesPerSprite);
+        state.counters["floor_written"] = static_cast<double>(FloorCrowd::kWrittenPerSprite);
     }
 }
 

@@ -75,6 +75,7 @@ const char* nameOf(const Node* node) {
 // during a pass lies past the rows that pass walks.)
 
 static_assert(ActionManager::kRowBytes == 64, "a row is one cache line");
+static_assert(ActionManager::kWrittenRowBytes == 32, "a frame writes half of it");
 
 void ActionManager::push(size_t index, Action* action) {
     Slots& slots = slots_[index];
@@ -82,7 +83,7 @@ void ActionManager::push(size_t index, Action* action) {
         slots.first = action;
     } else {
         slots.more.push_back({action, updating_ ? pass_ : 0});
-        rows_[index].more = true;
+        rows_[index].set(kMore, true);
     }
     ++slots.count;
 }
@@ -99,20 +100,23 @@ void ActionManager::pack(size_t index, Action* action) {
         return;
     }
     Row& row = rows_[index];
-    row.packed = true;
-    row.sequence = form == detail::PackedForm::kSequence;
-    row.clock = row.boundary = 0;
+    row.set(kPacked, true);
+    row.set(kSequence, form == detail::PackedForm::kSequence);
     row.step = 0;
-    beginStep(row, step);
+    clocks_[index].clock = clocks_[index].boundary = 0;
+    beginStep(index, step);
 }
 
-void ActionManager::beginStep(Row& row, const detail::PackedStep& step) {
-    row.elapsed = 0;
+void ActionManager::beginStep(size_t index, const detail::PackedStep& step) {
+    Row& row = rows_[index];
+    Clocks& clocks = clocks_[index];
+    clocks.elapsed = 0;
     row.duration = step.duration;
     row.kind = step.kind;
-    row.eased = step.eased;
-    row.ease = static_cast<uint8_t>(step.ease);
-    row.tween = step.tween;
+    row.ease = step.eased ? static_cast<uint8_t>(step.ease) : kLinear;
+    row.to = step.tween.to;
+    row.from = step.tween.from;
+    clocks.last = step.tween.last;
 }
 
 void ActionManager::dropEmptySlots(size_t index) {
@@ -137,7 +141,7 @@ void ActionManager::dropEmptySlots(size_t index) {
     }
     slots.more.resize(kept > 0 ? kept - 1 : 0);
     slots.holes = false;
-    rows_[index].more = kept > 1;
+    rows_[index].set(kMore, kept > 1);
 }
 
 ActionManager::ActionManager() = default;
@@ -169,8 +173,9 @@ size_t ActionManager::rowFor(Node* target, bool paused) {
     sweepIfIdle();
     Row row;
     row.position = target->position_.value;
-    row.paused = paused;
+    row.set(kPaused, paused);
     rows_.push_back(row);
+    clocks_.emplace_back();
     slots_.emplace_back().target = target;
     target->actionRow_ = static_cast<uint32_t>(rows_.size() - 1);
     return target->actionRow_;
@@ -204,7 +209,7 @@ void ActionManager::removeSlot(size_t index, size_t j) {
     Action* action = actionAt(index, j);
     if (j == 0) {
         slots.first = nullptr;
-        row.packed = false;
+        row.set(kPacked, false);
     } else {
         slots.more[j - 1].action = nullptr;
     }
@@ -213,7 +218,7 @@ void ActionManager::removeSlot(size_t index, size_t j) {
     runningOn_.erase(action);
     if (--slots.live == 0) {
         slots.target->actionRow_ = kNoRow;
-        row.gone = true;
+        row.set(kGone, true);
     }
     ++walking_;  // stop() and the action's destructor must not see the rows move
     action->stop();
@@ -228,7 +233,7 @@ void ActionManager::removeSlot(size_t index, size_t j) {
 void ActionManager::removeAllFrom(size_t index) {
     // Re-reads the size: a stop() may run new actions on the same node.
     ++walking_;
-    for (size_t j = 0; j < slots_[index].count && !rows_[index].gone; ++j) {
+    for (size_t j = 0; j < slots_[index].count && !rows_[index].has(kGone); ++j) {
         if (actionAt(index, j)) {
             removeSlot(index, j);
         }
@@ -237,7 +242,7 @@ void ActionManager::removeAllFrom(size_t index) {
 }
 
 void ActionManager::settle(size_t index) {
-    if (walking_ > 0 || rows_[index].gone || !slots_[index].holes) {
+    if (walking_ > 0 || rows_[index].has(kGone) || !slots_[index].holes) {
         return;
     }
     dropEmptySlots(index);
@@ -307,13 +312,13 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 
 void ActionManager::pauseTarget(Node* target) {
     if (Row* row = find(target)) {
-        row->paused = true;
+        row->set(kPaused, true);
     }
 }
 
 void ActionManager::resumeTarget(Node* target) {
     if (Row* row = find(target)) {
-        row->paused = false;
+        row->set(kPaused, false);
     }
 }
 
@@ -321,7 +326,7 @@ void ActionManager::removeAllActions() {
     // Re-reads the size: a stop() may run new actions.
     ++walking_;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        if (!rows_[i].gone) {
+        if (!rows_[i].has(kGone)) {
             removeAllFrom(i);
         }
     }
@@ -347,52 +352,76 @@ void addElapsed(double* elapsed, float slice) {
 // The clocks of a packed action, as its objects keep them: a lone action's clock takes the
 // frame's time; a sequence's clock takes it, and hands its current step the time it is owed from
 // the moment the step before it ended, so the time a finished step did not need goes on to the
-// next one in the same frame. True when the action reached its end.
+// next one in the same frame (stepOnward). True when the action reached its end.
 // `advance` is the frame's time as advanceOf gives it: adding 0 leaves a clock as it was, since
 // a clock starts at +0 and only ever grows.
 [[gnu::always_inline]] inline bool ActionManager::stepPackedClock(size_t index, double advance) {
-    Row* row = &rows_[index];
-    // What a sequence's current step has been handed so far: all of the sequence's time since
-    // the step began, as the previous frame left it.
-    double handed = row->sequence ? std::max(0.0, row->clock - row->boundary) : 0;
-    double before = row->elapsed;  // the step's clock at its previous update
-    *(row->sequence ? &row->clock : &row->elapsed) += advance;
+    Clocks& clocks = clocks_[index];
+    const bool sequence = rows_[index].has(kSequence);
+    const double before = clocks.elapsed;  // the step's clock at its previous update
+    double slice = 0;
+    if (sequence) {
+        // What the current step has been handed so far: all of the sequence's time since the
+        // step began, as the previous frame left it.
+        const double handed = std::max(0.0, clocks.clock - clocks.boundary);
+        clocks.clock += advance;
+        const double local = std::max(0.0, clocks.clock - clocks.boundary);
+        slice = std::max(0.0, local - handed);
+        addElapsed(&clocks.elapsed, static_cast<float>(slice));
+    } else {
+        clocks.elapsed += advance;
+    }
+    bool stopped = false;
+    if (!updateUnlessStopped(index, before, &stopped) || stopped) {
+        return false;
+    }
+    return !sequence || stepOnward(index, slice);
+}
+
+// A sequence's step ended within this frame's `slice` of its time: the next steps begin, each
+// handed all of the sequence's time since it began. True when the last one ended.
+bool ActionManager::stepOnward(size_t index, double slice) {
     for (;;) {
-        double slice = 0;
-        if (row->sequence) {
-            const double local = std::max(0.0, row->clock - row->boundary);
-            slice = std::max(0.0, local - handed);
-            handed = std::max(handed, local);
-            before = row->elapsed;
-            addElapsed(&row->elapsed, static_cast<float>(slice));
-        }
-        const bool fades = row->kind == detail::TweenKind::kFadeTo;
-        if (fades) {
-            // A node's own opacity setter may do anything, even remove the node or stop actions.
-            slots_[index].target->retain();
-        }
-        const bool ended = updatePacked(index, before);
-        if (fades) {
-            slots_[index].target->release();
-            row = &rows_[index];
-            if (!row->packed || row->gone) {
-                return false;
-            }
-        }
-        if (!ended) {
-            return false;
-        }
-        if (!row->sequence) {
-            return true;
-        }
-        row->boundary =
-            std::clamp(row->boundary + std::max(0.0f, row->duration), row->clock - slice, row->clock);
+        Clocks& clocks = clocks_[index];
+        clocks.boundary = std::clamp(clocks.boundary + std::max(0.0f, rows_[index].duration),
+                                     clocks.clock - slice, clocks.clock);
         if (!nextPackedStep(index)) {
             return true;
         }
-        row = &rows_[index];
-        handed = 0;
+        Clocks& next = clocks_[index];
+        slice = std::max(0.0, next.clock - next.boundary);
+        const double before = next.elapsed;
+        addElapsed(&next.elapsed, static_cast<float>(slice));
+        bool stopped = false;
+        if (!updateUnlessStopped(index, before, &stopped) || stopped) {
+            return false;
+        }
     }
+}
+
+// The current step's update (updatePacked), true at its end. A node's own opacity setter may do
+// anything, even remove the node or stop actions: a fade keeps its node alive meanwhile, and
+// `stopped` tells that the row no longer steps this action.
+[[gnu::always_inline]] inline bool ActionManager::updateUnlessStopped(size_t index, double before,
+                                                                      bool* stopped) {
+    if (rows_[index].kind != detail::TweenKind::kFadeTo) {
+        return updatePacked(index, before);
+    }
+    Node* target = slots_[index].target;
+    target->retain();
+    const bool ended = updatePacked(index, before);
+    target->release();
+    *stopped = !rows_[index].has(kPacked) || rows_[index].has(kGone);
+    return ended;
+}
+
+[[gnu::always_inline]] inline float ActionManager::easedTime(uint8_t ease, float t) {
+    if (ease == kLinear) {
+        return t;
+    }
+    // Inside its ends the curve itself; at them the curve gives them back.
+    const Ease curve = static_cast<Ease>(ease);
+    return t > 0.0f && t < 1.0f ? detail::easeBetween(curve, t) : detail::easeCurve(curve, t);
 }
 
 // Sets the node to where the current step's clock puts it; true at the step's end. A scale by
@@ -400,19 +429,24 @@ void addElapsed(double* elapsed, float slice) {
 // it is worked out again from the clock of that update, as the same arithmetic gave it.
 [[gnu::always_inline]] inline bool ActionManager::updatePacked(size_t index, double before) {
     Row& row = rows_[index];
-    const auto eased = [&row](float t) {
-        return row.eased ? detail::easeCurve(static_cast<Ease>(row.ease), t) : t;
-    };
-    const detail::TimePoint at = detail::timePoint(row.elapsed, row.duration);
-    const auto lastFactor = [&row, before, &eased] {
+    const detail::TimePoint at = detail::timePoint(clocks_[index].elapsed, row.duration);
+    detail::TweenStepper stepper(row.to, row.from, clocks_[index].last);
+    if (row.kind == detail::TweenKind::kMoveBy) {
+        // What a crowd's sprites run most, eased on its own path: nothing the other kinds need is
+        // kept across the curve.
+        stepper.moveBy(*row.position, easedTime(row.ease, at.t));
+        return at.end;
+    }
+    const auto lastFactor = [&row, before] {
         if (before == 0) {
             return Vec2(1, 1);  // no update yet, or one at its very beginning
         }
-        const float t = eased(detail::timePoint(before, row.duration).t);
-        return Vec2(detail::lerp(1.0f, row.tween.to.x, t), detail::lerp(1.0f, row.tween.to.y, t));
+        const float t = easedTime(row.ease, detail::timePoint(before, row.duration).t);
+        return Vec2(detail::lerp(1.0f, row.to.x, t), detail::lerp(1.0f, row.to.y, t));
     };
-    detail::TweenStepper(row.tween).apply(
-        row.kind, *row.position, [this, index] { return slots_[index].target; }, eased(at.t), lastFactor);
+    stepper.apply(
+        row.kind, *row.position, [this, index] { return slots_[index].target; }, easedTime(row.ease, at.t),
+        lastFactor);
     return at.end;
 }
 
@@ -421,9 +455,8 @@ bool ActionManager::nextPackedStep(size_t index) {
     if (!detail::Packing::packStep(*slots_[index].first, size_t{rows_[index].step} + 1, &step)) {
         return false;
     }
-    Row& row = rows_[index];
-    ++row.step;
-    beginStep(row, step);
+    ++rows_[index].step;
+    beginStep(index, step);
     return true;
 }
 
@@ -441,8 +474,8 @@ void ActionManager::stepObjects(size_t i, float dt) {
     Node* target = slots_[i].target;
     target->retain();
     // The node may leave the stage (pause) or lose its actions in the middle of its steps.
-    for (size_t j = 0; j < slots_[i].count && !rows_[i].paused && !rows_[i].gone; ++j) {
-        if (j == 0 && rows_[i].packed) {
+    for (size_t j = 0; j < slots_[i].count && !rows_[i].has(kPaused | kGone); ++j) {
+        if (j == 0 && rows_[i].has(kPacked)) {
             stepPacked(i, advanceOf(dt));
             continue;
         }
@@ -478,13 +511,11 @@ void ActionManager::update(float dt) {
     const size_t count = rows_.size();  // nodes that get their first action now wait a frame
     const double advance = advanceOf(dt);
     for (size_t i = 0; i < count; ++i) {
-        const Row& row = rows_[i];
-        if (row.gone || row.paused) {
-            continue;
-        }
-        if (row.packed && !row.more) {
+        // One test for what nearly every row of a crowd is: a packed action alone, on the stage.
+        const uint8_t flags = rows_[i].flags;
+        if ((flags & (kGone | kPaused | kPacked | kMore)) == kPacked) {
             stepPacked(i, advance);
-        } else {
+        } else if ((flags & (kGone | kPaused)) == 0) {
             stepObjects(i, dt);
         }
     }
@@ -503,7 +534,7 @@ void ActionManager::sweep() {
     needsSweep_ = false;
     size_t kept = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].gone) {
+        if (rows_[i].has(kGone)) {
             continue;
         }
         if (slots_[i].holes) {
@@ -511,12 +542,14 @@ void ActionManager::sweep() {
         }
         if (kept != i) {
             rows_[kept] = rows_[i];
+            clocks_[kept] = clocks_[i];
             slots_[kept] = std::move(slots_[i]);
             slots_[kept].target->actionRow_ = static_cast<uint32_t>(kept);
         }
         ++kept;
     }
     rows_.resize(kept);
+    clocks_.resize(kept);
     slots_.resize(kept);
 }
 

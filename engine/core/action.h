@@ -100,10 +100,11 @@ class ActionMemory {
 // got their first action, so its cost per node stays the same from a hundred nodes to a hundred
 // thousand. A node's first action, when it is a move, scale, turn, fade or wait (eased or not) or
 // a sequence of those, is kept in the row itself as plain data and stepped there: for a move the
-// frame then reads that line and writes the node's position and touches nothing else. Other actions, and any
-// further ones of the same node, are stepped through their objects, in the order they were run. Each node
-// knows its row, and the table knows which node every running action runs on: stopping one action or asking
-// a node for its actions reads that node's row alone.
+// frame then reads that line and writes half of it (the row's clocks lie apart from the rest) and
+// the node's position, and touches nothing else. Other actions, and any further ones of the same node, are
+// stepped through their objects, in the order they were run. Each node knows its row, and the table knows
+// which node every running action runs on: stopping one action or asking a node for its actions reads that
+// node's row alone.
 class ActionManager {
   public:
     ActionManager();
@@ -127,31 +128,43 @@ class ActionManager {
 
   private:
     static constexpr size_t kLine = 64;
+    // A row's flags.
+    static constexpr uint8_t kGone = 1;       // no action left: no longer found by its node
+    static constexpr uint8_t kPaused = 2;     // its node is off the stage
+    static constexpr uint8_t kPacked = 4;     // the first action is stepped in the row
+    static constexpr uint8_t kMore = 8;       // more than one slot: the object path walks them all
+    static constexpr uint8_t kSequence = 16;  // the packed action is a sequence
+    static constexpr uint8_t kLinear = 0xff;  // a row's ease when its step is not eased
 
     struct Slot {
         Action* action = nullptr;  // retained; null once removed
         uint32_t addedInPass = 0;  // the pass it was added in (0: between passes)
     };
-    // What a frame reads of one animated node: a cache line. When the node's first action is
-    // packed, its clocks and its current step live here: a sequence's own clock and when its
-    // current step began, and the step's clock, length and state. A move writes the node's
-    // position where the node keeps it, and reads nothing of the node itself.
-    struct alignas(kLine) Row {
+    // What a frame reads of one animated node: half a line here and its Clocks, the other half.
+    // When the node's first action is packed, its current step is kept here: what it changes and
+    // by how much, from where, and its length. A move writes the node's position where the node
+    // keeps it, and reads nothing of the node itself.
+    struct alignas(kLine / 2) Row {
         Vec2* position = nullptr;  // the node's (moves write it there); never touched once gone
+        Vec2 to;                   // the step's change, factor or end value
+        Vec2 from;                 // where the node was when the step began (folded on by relative steps)
+        float duration = 0;
+        detail::TweenKind kind = detail::TweenKind::kDelay;
+        uint8_t ease = kLinear;  // an Ease, or kLinear
+        uint8_t step = 0;        // the sequence's current step
+        uint8_t flags = 0;       // kGone, kPaused, ...
+
+        bool has(uint8_t flag) const { return (flags & flag) != 0; }
+        void set(uint8_t flag, bool on) { flags = static_cast<uint8_t>(on ? flags | flag : flags & ~flag); }
+    };
+    // What a frame writes for a packed action, kept apart from what it only reads so that a frame
+    // over a crowd dirties half a line a node: the sequence's own clock and when its current step
+    // began, the step's clock, and what a relative step last set.
+    struct alignas(kLine / 2) Clocks {
         double clock = 0;
         double boundary = 0;
         double elapsed = 0;
-        float duration = 0;
-        detail::TweenKind kind = detail::TweenKind::kDelay;
-        uint8_t ease = 0;
-        uint8_t step = 0;  // the sequence's current step
-        bool paused : 1 = false;
-        bool gone : 1 = false;      // no action left: no longer found by its node
-        bool packed : 1 = false;    // the first action is stepped here
-        bool more : 1 = false;      // more than one slot: the object path walks them all
-        bool eased : 1 = false;     // the step runs on an eased clock
-        bool sequence : 1 = false;  // the packed action is a sequence
-        detail::Tween tween;
+        Vec2 last;
     };
     // What only adding, removing and the object path read: the node's actions in the order they
     // were run. Most nodes run one action at a time; that one is `first`, any further ones are in
@@ -166,8 +179,9 @@ class ActionManager {
     };
 
   public:
-    // The bytes of the table a frame reads for each animated node.
-    static constexpr size_t kRowBytes = sizeof(Row);
+    // The bytes of the table a frame reads for each animated node, and of those the ones it writes.
+    static constexpr size_t kRowBytes = sizeof(Row) + sizeof(Clocks);
+    static constexpr size_t kWrittenRowBytes = sizeof(Clocks);
 
   private:
     static constexpr uint32_t kNoRow = UINT32_MAX;
@@ -180,7 +194,7 @@ class ActionManager {
     uint32_t passAt(size_t row, size_t j) const { return j == 0 ? 0 : slots_[row].more[j - 1].addedInPass; }
     void push(size_t row, Action* action);
     void pack(size_t row, Action* action);
-    static void beginStep(Row& row, const detail::PackedStep& step);
+    void beginStep(size_t row, const detail::PackedStep& step);
     void dropEmptySlots(size_t row);
     size_t rowFor(Node* target, bool paused);
     void removeSlot(size_t row, size_t index);
@@ -193,14 +207,18 @@ class ActionManager {
     // A frame of one row: its packed first action, then (or only) its objects.
     void stepPacked(size_t row, double advance);
     bool stepPackedClock(size_t row, double advance);
+    bool stepOnward(size_t row, double slice);
     bool updatePacked(size_t row, double before);
+    bool updateUnlessStopped(size_t row, double before, bool* stopped);
+    static float easedTime(uint8_t ease, float t);
     bool nextPackedStep(size_t row);
     void stepObjects(size_t row, float dt);
 
     // The rows may move in memory while a step runs (a step may give a new node its first
     // action): they are always reached by their index.
     std::vector<Row> rows_;
-    std::vector<Slots> slots_;  // beside rows_ (same index)
+    std::vector<Clocks> clocks_;  // beside rows_ (same index)
+    std::vector<Slots> slots_;    // beside rows_ (same index)
     // Which node each running action runs on, by the action's address alone: a flat table of its
     // own, since an entry per action made beside each sprite in the heap would sit between the
     // nodes a frame walks.

@@ -15,11 +15,8 @@
 namespace ke::detail {
 
 // The easing curves (easeValue), here so that the action manager's table steps them in line.
-inline float easeCurve(Ease ease, float t) {
-    // The curves are exact at both ends, so an eased action ends precisely where it should.
-    if (t == 0.0f || t == 1.0f) {
-        return t;
-    }
+// Inside its ends (0 < t < 1), where a timed action spends nearly all its frames:
+inline float easeBetween(Ease ease, float t) {
     constexpr double kOvershoot = 1.70158;
     const double x = t;
     switch (ease) {
@@ -40,6 +37,14 @@ inline float easeCurve(Ease ease, float t) {
         }
     }
     return t;
+}
+
+inline float easeCurve(Ease ease, float t) {
+    // The curves are exact at both ends, so an eased action ends precisely where it should.
+    if (t == 0.0f || t == 1.0f) {
+        return t;
+    }
+    return easeBetween(ease, t);
 }
 
 // a + (b - a) * t that lands exactly on b at t = 1 (and overshoots with eased t outside 0..1).
@@ -69,24 +74,27 @@ inline TimePoint timePoint(double elapsed, float duration) {
 // they started to the given value.
 class TweenStepper {
   public:
-    explicit TweenStepper(Tween& tween) : tween_(tween) {}
+    explicit TweenStepper(Tween& tween) : TweenStepper(tween.to, tween.from, tween.last) {}
+    // The same state kept apart: the action manager's table keeps what a frame writes (`last`)
+    // away from what it only reads.
+    TweenStepper(const Vec2& to, Vec2& from, Vec2& last) : to_(to), from_(from), last_(last) {}
 
     void begin(TweenKind kind, const Node& node) {
         switch (kind) {
             case TweenKind::kMoveBy:
             case TweenKind::kMoveTo:
-                tween_.from = tween_.last = node.getPosition();
+                from_ = last_ = node.getPosition();
                 break;
             case TweenKind::kScaleBy:
             case TweenKind::kScaleTo:
-                tween_.from = tween_.last = {node.getScaleX(), node.getScaleY()};
+                from_ = last_ = {node.getScaleX(), node.getScaleY()};
                 break;
             case TweenKind::kRotateBy:
             case TweenKind::kRotateTo:
-                tween_.from = tween_.last = {node.getRotation(), 0};
+                from_ = last_ = {node.getRotation(), 0};
                 break;
             case TweenKind::kFadeTo:
-                tween_.from = tween_.last = {static_cast<float>(node.getOpacity()), 0};
+                from_ = last_ = {static_cast<float>(node.getOpacity()), 0};
                 break;
             case TweenKind::kDelay:
                 break;
@@ -105,43 +113,38 @@ class TweenStepper {
                                       const LastFactor& lastFactor) {
         // The move by first: what a crowd's sprites run most.
         if (kind == TweenKind::kMoveBy) {
-            const Vec2 now = position;
-            if (!(now == tween_.last)) {
-                tween_.from += now - tween_.last;
-            }
-            tween_.last = tween_.from + tween_.to * t;
-            position = tween_.last;
+            moveBy(position, t);
             return {1, 1};
         }
         switch (kind) {
             case TweenKind::kMoveBy:
                 break;
             case TweenKind::kMoveTo:
-                position = lerp(tween_.from, tween_.to, t);
+                position = lerp(from_, to_, t);
                 break;
             case TweenKind::kScaleBy:
                 return scaleBy(nodeOf(), t, lastFactor);
             case TweenKind::kScaleTo: {
-                const Vec2 s = lerp(tween_.from, tween_.to, t);
+                const Vec2 s = lerp(from_, to_, t);
                 nodeOf()->setScale(s.x, s.y);
                 break;
             }
             case TweenKind::kRotateBy: {
                 Node* node = nodeOf();
                 const float now = node->getRotation();
-                if (now != tween_.last.x) {
-                    tween_.from.x += now - tween_.last.x;
+                if (now != last_.x) {
+                    from_.x += now - last_.x;
                 }
-                tween_.last.x = tween_.from.x + tween_.to.x * t;
-                node->setRotation(tween_.last.x);
+                last_.x = from_.x + to_.x * t;
+                node->setRotation(last_.x);
                 break;
             }
             case TweenKind::kRotateTo:
-                nodeOf()->setRotation(lerp(tween_.from.x, tween_.to.x, t));
+                nodeOf()->setRotation(lerp(from_.x, to_.x, t));
                 break;
             case TweenKind::kFadeTo: {
                 // An eased fade may overshoot: the opacity stays within 0..255.
-                const float value = std::clamp(lerp(tween_.from.x, tween_.to.x, t), 0.0f, 255.0f);
+                const float value = std::clamp(lerp(from_.x, to_.x, t), 0.0f, 255.0f);
                 const auto opacity = static_cast<uint8_t>(std::lround(value));
                 Node* node = nodeOf();
                 if (node->getOpacity() != opacity) {
@@ -155,24 +158,36 @@ class TweenStepper {
         return {1, 1};
     }
 
+    // A move by's point t (what apply does for one).
+    void moveBy(Vec2& position, float t) {
+        const Vec2 now = position;
+        if (!(now == last_)) {
+            from_ += now - last_;
+        }
+        last_ = from_ + to_ * t;
+        position = last_;
+    }
+
   private:
-    Tween& tween_;
+    const Vec2& to_;
+    Vec2& from_;
+    Vec2& last_;
 
     // Scales by a factor that grows from 1 to the given one; a scale set meanwhile multiplies in.
     // In line: made as a call, it had every other row's frame build the factor's closure for it.
     template <typename LastFactor>
     [[gnu::always_inline]] Vec2 scaleBy(Node* node, float t, const LastFactor& lastFactor) {
         const Vec2 now = {node->getScaleX(), node->getScaleY()};
-        if (now.x != tween_.last.x || now.y != tween_.last.y) {
+        if (now.x != last_.x || now.y != last_.y) {
             // Fold the outside change in as a ratio; a scale of 0 has none, so the starting point
             // is recovered from the factor instead.
-            const Vec2 factor = (tween_.last.x != 0 && tween_.last.y != 0) ? Vec2(1, 1) : lastFactor();
-            tween_.from.x = foldScale(tween_.from.x, now.x, tween_.last.x, factor.x);
-            tween_.from.y = foldScale(tween_.from.y, now.y, tween_.last.y, factor.y);
+            const Vec2 factor = (last_.x != 0 && last_.y != 0) ? Vec2(1, 1) : lastFactor();
+            from_.x = foldScale(from_.x, now.x, last_.x, factor.x);
+            from_.y = foldScale(from_.y, now.y, last_.y, factor.y);
         }
-        const Vec2 factor = {lerp(1.0f, tween_.to.x, t), lerp(1.0f, tween_.to.y, t)};
-        tween_.last = {tween_.from.x * factor.x, tween_.from.y * factor.y};
-        node->setScale(tween_.last.x, tween_.last.y);
+        const Vec2 factor = {lerp(1.0f, to_.x, t), lerp(1.0f, to_.y, t)};
+        last_ = {from_.x * factor.x, from_.y * factor.y};
+        node->setScale(last_.x, last_.y);
         return factor;
     }
     static float foldScale(float start, float now, float last, float lastFactor) {

@@ -110,6 +110,14 @@ struct Twins {
         objectAction = object->runAction(make());
     }
 
+    // Stops both actions (if still running) and runs another on both.
+    void replace(const std::function<Action*()>& make) {
+        table->stopAction(tableAction.get());
+        object->stopAction(objectAction.get());
+        tableAction = table->runAction(make());
+        objectAction = object->runAction(make());
+    }
+
     // Both nodes' own actions, the endless wait left out.
     void expectSameAnswers(const std::string& when) const {
         const size_t waits = wait->getTarget() ? 1 : 0;
@@ -191,6 +199,40 @@ TEST(ActionTable, EveryKindStepsAsItsObjectWouldWhateverHappensMeanwhile) {
             EXPECT_TRUE(twins.tableAction->getTarget() == nullptr) << name;
         }
     }
+}
+
+// A crowd of every kind at once: rows are given up and made again at the table's end (a stopped
+// action replaced, or one that ended) and the table is tidied between frames, so the other rows
+// move while they are midway; and a call made in the middle of a frame's pass gives many new nodes
+// their first actions, which grows the table under that pass. Every row must stay with its node.
+TEST(ActionTable, ACrowdStepsAsItsObjectsWouldWhileRowsAreReplacedAndTheTableGrows) {
+    ActionManager& actions = Director::get().getActionManager();
+    const std::vector<Kind>& all = kinds();
+    Stage stage;
+    std::vector<Twins> crowd;
+    for (size_t i = 0; i < 150; ++i) {
+        crowd.emplace_back(stage, all[i % all.size()].make);
+    }
+    const auto moreTwins = [&] {
+        for (size_t i = 0; i < 200; ++i) {
+            crowd.emplace_back(stage, all[(i * 5) % all.size()].make);
+        }
+    };
+    stage.add()->runAction(act::sequence({act::delay(2 * kFrame), act::call(moreTwins)}));
+    for (int frame = 0; frame < 40; ++frame) {
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            if ((i + static_cast<size_t>(frame)) % 7 == 0) {
+                crowd[i].replace(all[(i + static_cast<size_t>(frame)) % all.size()].make);
+            }
+        }
+        actions.update(frameLength(frame));
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            const std::string when = "twin " + std::to_string(i) + ", frame " + std::to_string(frame);
+            expectSameLook(crowd[i].table, crowd[i].object, when);
+            crowd[i].expectSameAnswers(when);
+        }
+    }
+    EXPECT_EQ(crowd.size(), 350u);
 }
 
 TEST(ActionTable, ACloneOfARunningActionStartsFromItsBeginning) {
