@@ -18,7 +18,6 @@
 namespace desktop {
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kPage = 4096;
 
 struct Mapping {
@@ -106,18 +105,13 @@ void* takeKept(size_t length) {
     return taken;
 }
 
-// A mapping of at least size bytes starting on a huge-page boundary: a kept one, or a fresh one
-// (zeroed by the system). fresh says which.
-void* mapBig(size_t size, bool* fresh) {
-    const size_t length = (size + kPage - 1) / kPage * kPage;
-    if (length < size || length > std::numeric_limits<size_t>::max() - kHugePage) {
-        return nullptr;
+// A fresh mapping of length bytes (zeroed by the system); one of a huge page or more starts on a
+// huge-page boundary and is marked for huge pages. Null when the system has no room.
+void* mapFresh(size_t length) {
+    if (length < kHugePage) {
+        void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return block == MAP_FAILED ? nullptr : block;
     }
-    if (void* kept = takeKept(length)) {
-        *fresh = false;
-        return kept;
-    }
-    *fresh = true;
     void* wide =
         mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (wide == MAP_FAILED) {
@@ -133,9 +127,26 @@ void* mapBig(size_t size, bool* fresh) {
     }
     void* block = reinterpret_cast<void*>(aligned);
     madvise(block, length, MADV_HUGEPAGE);  // a hint: without huge pages the block still works
-    Held& h = held();
-    std::lock_guard<std::mutex> lock(h.mutex);
-    handOut(h, block, length);
+    return block;
+}
+
+// A mapping of at least size bytes: a kept one, or a fresh one (zeroed). fresh says which.
+void* mapBig(size_t size, bool* fresh) {
+    const size_t length = (size + kPage - 1) / kPage * kPage;
+    if (length < size || length > std::numeric_limits<size_t>::max() - kHugePage) {
+        return nullptr;
+    }
+    if (void* kept = takeKept(length)) {
+        *fresh = false;
+        return kept;
+    }
+    *fresh = true;
+    void* block = mapFresh(length);
+    if (block) {
+        Held& h = held();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        handOut(h, block, length);
+    }
     return block;
 }
 

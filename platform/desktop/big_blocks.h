@@ -1,18 +1,20 @@
 #pragma once
-// SDL's memory for the headless tour. A picture, a frame or SDL's scratch surface of a few
-// megabytes is a fresh mapping each time, and filling one page by page costs the tour a third of
-// its kernel time; a block of at least kBigBlock bytes is therefore given a mapping of its own,
-// laid on a huge-page boundary and marked for huge pages, so that it is filled a huge page at a
-// time. A freed block's mapping, its pages already filled, is kept for the blocks that follow (a
-// picture's decoding takes the memory of the one before, cut to its size), since the system
-// clears every fresh page before handing it over. What is kept stays within kKeptBytes and never
-// makes the big blocks hold more than the most they were handed out at once, so the peak moves
-// little; the oldest kept go back to the system first. Smaller blocks are the C library's.
+// SDL's memory for the headless tour. A picture, a frame or SDL's scratch surface is a fresh
+// block each time, and the system clears every fresh page before handing it over: with the C
+// library, the pictures' pixels also go back to the system whenever pictures are let go of, and
+// come back a page at a time. A block of at least kBigBlock bytes is therefore given a mapping of
+// its own (one of kHugePage or more laid on a huge-page boundary and marked for huge pages, so
+// that it is filled a huge page at a time), and a freed one's mapping, its pages already there,
+// is kept for the blocks that follow (a picture's decoding takes the memory of the one before,
+// cut to its size). What is kept stays within kKeptBytes and never makes these blocks hold more
+// than the most they were handed out at once, so the peak hardly moves; the oldest kept go back
+// to the system first. Smaller blocks are the C library's.
 #include <cstddef>
 
 namespace desktop {
 
-inline constexpr size_t kBigBlock = size_t{2} << 20;
+inline constexpr size_t kBigBlock = size_t{256} << 10;
+inline constexpr size_t kHugePage = size_t{2} << 20;
 inline constexpr size_t kKeptBytes = size_t{8} << 20;
 
 // Makes these functions SDL's memory functions; call before SDL allocates anything (a block SDL

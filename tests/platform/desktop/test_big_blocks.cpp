@@ -26,11 +26,11 @@ bool allZero(const void* block, size_t size) {
 
 TEST(BigBlocks, ABigBlockIsItsOwnAndACallocOneIsZeroedAfterAnotherWasWrittenOver) {
     const size_t held = bigBlocksHeld();
-    void* first = bigMalloc(kBigBlock);
+    void* first = bigMalloc(kHugePage);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(bigBlocksHeld(), held + 1);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % (size_t{2} << 20), 0u) << "on a huge-page boundary";
-    std::memset(first, 0xab, kBigBlock);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % kHugePage, 0u) << "on a huge-page boundary";
+    std::memset(first, 0xab, kHugePage);
     bigFree(first);
     EXPECT_EQ(bigBlocksHeld(), held);
     for (const size_t size : {kBigBlock, kBigBlock + 1, 3 * kBigBlock + 123}) {
