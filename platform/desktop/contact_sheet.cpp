@@ -115,12 +115,9 @@ bool ContactSheet::unpack(const Cell& shot, libdeflate_decompressor* decompresso
         return false;
     }
     for (int row = 0; row < shot.height; ++row) {
-        const uint8_t* from = rows.data() + static_cast<size_t>(row) * rowBytes + 1;
-        auto* to =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(sheet->pixels) + (y + row) * sheet->pitch) + x;
-        for (size_t i = 0; i < width; ++i, from += 3) {
-            to[i] = uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
-        }
+        unpackRow(
+            rows.data() + static_cast<size_t>(row) * rowBytes + 1, width,
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(sheet->pixels) + (y + row) * sheet->pitch) + x);
     }
     return true;
 }

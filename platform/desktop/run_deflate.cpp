@@ -21,7 +21,7 @@ constexpr uint32_t kColour = 0xffffff;  // the bits of an XRGB pixel that are pa
 
 // A code as it goes into the stream: its bits, first bit lowest, and how many there are.
 struct Code {
-    uint32_t bits = 0;
+    uint64_t bits = 0;
     int length = 0;
 };
 
@@ -108,11 +108,11 @@ struct Literals {
 class BitWriter {
   public:
     explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
-    // At most 31 bits at a time. No branch on how full the bits are: eight bytes are stored each
-    // time and the whole bytes among them kept.
+    // At most 56 bits at a time (two pixels of literals). No branch on how full the bits are:
+    // eight bytes are stored each time and the whole bytes among them kept.
     void put(Code code) {
-        pending_ |= static_cast<uint64_t>(code.bits) << count_;
-        count_ += code.length;                        // at most 7 + 31
+        pending_ |= code.bits << count_;
+        count_ += code.length;                        // at most 7 + 56
         std::memcpy(stage_ + staged_, &pending_, 8);  // little-endian: first bits first
         const int bytes = count_ >> 3;
         staged_ += static_cast<size_t>(bytes);
@@ -190,6 +190,28 @@ void packRow(const uint8_t* xrgb, size_t width, uint8_t* to) {
     static const auto steps = __builtin_cpu_supports("ssse3") ? packFour : packNone;
     *to++ = 0;
     packOneByOne(xrgb, steps(xrgb, width, to), width, to);
+}
+
+size_t unpackOneByOne(const uint8_t* rgb, size_t x, size_t width, uint32_t* xrgb) {
+    for (; x < width; ++x) {
+        xrgb[x] = uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
+    }
+    return x;
+}
+
+// Reads no byte past the row's last pixel.
+__attribute__((target("ssse3"))) size_t unpackFour(const uint8_t* rgb, size_t width, uint32_t* xrgb) {
+    const __m128i pixels = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    size_t x = 0;
+    for (; 3 * x + 16 <= 3 * width; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xrgb + x), _mm_shuffle_epi8(bytes, pixels));
+    }
+    return x;
+}
+
+size_t unpackNone(const uint8_t*, size_t, uint32_t*) {
+    return 0;
 }
 
 // zlib's checksum of the rows, packed a few at a time into a small buffer while each row is still
@@ -395,6 +417,11 @@ void putRepeat(BitWriter& bits, const RepeatCodes& codes, size_t bytes) {
 
 }  // namespace
 
+void unpackRow(const uint8_t* rgb, size_t width, uint32_t* xrgb) {
+    static const auto steps = __builtin_cpu_supports("ssse3") ? unpackFour : unpackNone;
+    unpackOneByOne(rgb, steps(rgb, width, xrgb), width, xrgb);
+}
+
 size_t useDeflateSteps(size_t pixels) {
     const Marking* use = widestMarking(pixels);
     marking.store(use, std::memory_order_relaxed);
@@ -476,8 +503,15 @@ void runDeflateRows(const uint8_t* xrgb, size_t width, size_t pitch, size_t from
             const size_t upEnd = marked(up, x) ? std::min(endOfMarks(up, x, words), width) : x;
             const size_t leftEnd = marked(left, x) ? std::min(endOfMarks(left, x, words), width) : x;
             if (upEnd == x && leftEnd == x) {
-                for (const size_t end = std::min(nextMark(up, left, x, words), width); x < end; ++x) {
+                const size_t end = std::min(nextMark(up, left, x, words), width);
+                for (; x + 2 <= end; x += 2) {
+                    const Code first = literals.ofPixel(pixelAt(row, x));
+                    const Code second = literals.ofPixel(pixelAt(row, x + 1));
+                    bits.put({first.bits | second.bits << first.length, first.length + second.length});
+                }
+                if (x < end) {
                     bits.put(literals.ofPixel(pixelAt(row, x)));
+                    ++x;
                 }
                 continue;
             }

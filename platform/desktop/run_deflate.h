@@ -24,6 +24,10 @@ void runDeflateRows(const uint8_t* xrgb, size_t width, size_t pitch, size_t from
 // length.
 uint32_t joinedAdler32(uint32_t first, uint32_t second, size_t secondBytes);
 
+// The pixels of such a row (R, G, B each, after its filter byte) back as 32-bit XRGB, the top byte
+// 0.
+void unpackRow(const uint8_t* rgb, size_t width, uint32_t* xrgb);
+
 // From now on the rows are looked at in steps of at most pixels pixels (16, 8 or 4), as far as
 // this machine has them; the widest it has unless told. Returns the step now used. For the tests,
 // which pack with each step the machine has.

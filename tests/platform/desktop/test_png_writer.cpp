@@ -255,6 +255,16 @@ TEST(RunDeflate, EveryPixelComesBackWhateverItsRepeats) {
             back.resize(got);
             EXPECT_EQ(back, rows) << c.what << how;
         };
+        // The rows unpacked again are the pixels, their top byte cleared (the contact sheet's way).
+        Pixels unpacked(c.width * c.height);
+        for (size_t y = 0; y < c.height; ++y) {
+            unpackRow(rows.data() + y * (c.width * 3 + 1) + 1, c.width, unpacked.data() + y * c.width);
+        }
+        Pixels colours = pixels;
+        for (uint32_t& pixel : colours) {
+            pixel &= 0xffffffu;
+        }
+        EXPECT_EQ(unpacked, colours) << c.what << ", unpacked";
         for (const size_t step : {16, 8, 4}) {
             if (useDeflateSteps(step) != step) {
                 continue;  // a step this machine does not have
