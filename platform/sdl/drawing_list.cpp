@@ -95,6 +95,113 @@ __attribute__((target("avx512f,avx512bw"))) int blendRowWidest(uint32_t* row, in
 }
 #pragma GCC diagnostic pop
 
+// Where the machine can pick bytes out of a 64-byte table (AVX-512 VBMI), a pixel's channels are
+// looked up instead: what the tints, one after the other, make of each of the 256 values of a
+// channel, worked out once with the lanes' very arithmetic. An overlay's tints are the same for
+// every row, so the tables are made once for a whole pass.
+struct TintTables {
+    int count = -1;
+    Tint tints[kMaxTints];
+    bool grey = false;                    // every channel takes the same table
+    alignas(64) uint8_t channel[3][256];  // blue, green, red
+};
+
+const TintTables& tablesOf(const Tint* tints, int count) {
+    // A row of an overlay is cut into a few pieces with their own tints (the dim alone, the dim
+    // and the band): the tables of the last few stay.
+    constexpr int kKept = 4;
+    thread_local TintTables kept[kKept];
+    thread_local int next = 0;
+    for (const TintTables& known : kept) {
+        if (known.count == count &&
+            std::memcmp(known.tints, tints, sizeof(Tint) * static_cast<size_t>(count)) == 0) {
+            return known;
+        }
+    }
+    TintTables& made = kept[next];
+    next = (next + 1) % kKept;
+    made.count = count;
+    std::memcpy(made.tints, tints, sizeof(Tint) * static_cast<size_t>(count));
+    Lanes lanes[kMaxTints];
+    made.grey = true;
+    for (int t = 0; t < count; ++t) {
+        lanes[t] = lanesOf(tints[t]);
+        made.grey = made.grey && lanes[t].blue == lanes[t].green && lanes[t].green == lanes[t].red;
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (uint32_t value = 0; value < 256; ++value) {
+            uint32_t out = value;
+            for (int t = 0; t < count; ++t) {
+                const uint32_t share = c == 0 ? lanes[t].blue : c == 1 ? lanes[t].green : lanes[t].red;
+                out = (out * lanes[t].keep + share) >> 8;
+            }
+            made.channel[c][value] = static_cast<uint8_t>(out);
+        }
+    }
+    return made;
+}
+
+#define KE_LOOKUP __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// As above, GCC's header trips its own uninitialised-use warning.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The 64 bytes' new values from a 256-byte table held in four registers.
+KE_LOOKUP inline __attribute__((always_inline)) __m512i lookUp(__m512i bytes, const __m512i (&table)[4]) {
+    const __m512i low = _mm512_permutex2var_epi8(table[0], bytes, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], bytes, table[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+}
+
+KE_LOOKUP void loadTable(const uint8_t* from, __m512i (&table)[4]) {
+    for (int k = 0; k < 4; ++k) {
+        table[k] = _mm512_load_si512(from + 64 * k);
+    }
+}
+
+// Sixteen pixels' colour bytes from the tables, their fourth bytes kept.
+KE_LOOKUP inline __attribute__((always_inline)) __m512i sixteenLookedUp(__m512i pixels, bool grey,
+                                                                        const __m512i (&blue)[4],
+                                                                        const __m512i (&green)[4],
+                                                                        const __m512i (&red)[4]) {
+    // Which bytes of sixteen pixels are blue, green and red.
+    constexpr __mmask64 kBlue = 0x1111111111111111ull, kGreen = kBlue << 1, kRed = kBlue << 2;
+    __m512i out = lookUp(pixels, blue);
+    if (!grey) {
+        out = _mm512_mask_blend_epi8(kGreen, out, lookUp(pixels, green));
+        out = _mm512_mask_blend_epi8(kRed, out, lookUp(pixels, red));
+    }
+    return _mm512_mask_blend_epi8(kBlue | kGreen | kRed, pixels, out);
+}
+
+// The whole row sixteen pixels at a time, the last few under a mask.
+KE_LOOKUP void blendRowLookedUp(uint32_t* row, int width, const TintTables& tables) {
+    __m512i blue[4], green[4], red[4];
+    loadTable(tables.channel[0], blue);
+    loadTable(tables.channel[1], green);
+    loadTable(tables.channel[2], red);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        auto* at = reinterpret_cast<__m512i*>(row + x);
+        _mm512_storeu_si512(at, sixteenLookedUp(_mm512_loadu_si512(at), tables.grey, blue, green, red));
+    }
+    if (x < width) {
+        const auto here = static_cast<__mmask16>((1u << (width - x)) - 1);
+        _mm512_mask_storeu_epi32(
+            row + x, here,
+            sixteenLookedUp(_mm512_maskz_loadu_epi32(here, row + x), tables.grey, blue, green, red));
+    }
+}
+#pragma GCC diagnostic pop
+
+bool canLookUp() {
+    static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return can;
+}
+
 bool hasWideVectors() {
     static const bool wide = __builtin_cpu_supports("avx2");
     return wide;
@@ -114,14 +221,19 @@ Tint tintOf(const ke::Color4B& color) {
             (static_cast<uint32_t>(color.g) << 8) * alpha};
 }
 
-void blendRow(uint32_t* row, int width, const Tint* tints, int count) {
+void blendRow(uint32_t* row, int width, const Tint* tints, int count, VectorUnit widest) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasWidestVectors()) {
+    // A table pays for its making over a row of some length (an overlay's are the frame's width).
+    if (widest == VectorUnit::k64Bytes && width >= 64 && canLookUp()) {
+        blendRowLookedUp(row, width, tablesOf(tints, count));
+        return;
+    }
+    if (widest == VectorUnit::k64Bytes && hasWidestVectors()) {
         const int done = blendRowWidest(row, width, tints, count);
         row += done;
         width -= done;
     }
-    if (hasWideVectors()) {
+    if (widest != VectorUnit::k16Bytes && hasWideVectors()) {
         const int done = blendRowWide(row, width, tints, count);
         row += done;
         width -= done;

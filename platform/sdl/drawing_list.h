@@ -32,8 +32,10 @@ Tint tintOf(const ke::Color4B& color);
 constexpr int kMaxTints = 8;
 
 // Blends tints[0], then tints[1], ... (count of them, at most kMaxTints) over width pixels of
-// row; the fourth byte of each pixel stays.
-void blendRow(uint32_t* row, int width, const Tint* tints, int count);
+// row; the fourth byte of each pixel stays. No vector unit wider than widest is used (nor one
+// the machine lacks); the bytes are the same on every one.
+void blendRow(uint32_t* row, int width, const Tint* tints, int count,
+              VectorUnit widest = VectorUnit::k64Bytes);
 
 class DrawingList {
   public:

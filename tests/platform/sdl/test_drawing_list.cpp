@@ -251,30 +251,39 @@ TEST_F(DrawingList, ScreensMatchTheSameScreensDrawnAsTheyCome) {
     }
 }
 
-// The dims' loops take 16, 8 and 4 pixels a step as the machine allows, then one: a row of 61
-// pixels goes through each. Laid over it whole, one tint or two in one pass, it must equal the
+// The dims' loops take 16, 8 and 4 pixels a step as the machine allows, then one, or look each
+// channel up in tables of what the tints make of it: a row of 125 pixels (16 x 7 + 8 + 4 + 1)
+// goes through each. Laid over it whole on each vector unit, with one tint or several in one pass
+// (coloured ones, whose channels take tables of their own, and black ones), it must equal the
 // same row laid one pixel at a time, tint after tint.
 TEST(DimLoops, EveryStepWidthGivesTheBytesOfOnePixelAtATime) {
-    constexpr int kWidth = 61;
+    constexpr int kWidth = 125;
     std::vector<uint32_t> row(kWidth);
     for (int x = 0; x < kWidth; ++x) {
         row[x] = static_cast<uint32_t>(x * 0x9E3779B9u) ^ (static_cast<uint32_t>(x) << 24);
     }
     for (int alpha = 0; alpha < 256; ++alpha) {
-        const sdl::Tint tints[2] = {
-            sdl::tintOf({static_cast<uint8_t>(alpha), 17, static_cast<uint8_t>(255 - alpha),
-                         static_cast<uint8_t>(alpha)}),
-            sdl::tintOf({0, 0, 0, static_cast<uint8_t>(255 - alpha)}),
-        };
-        for (const int count : {1, 2}) {
-            std::vector<uint32_t> whole = row, apart = row;
-            sdl::blendRow(whole.data(), kWidth, tints, count);
-            for (int t = 0; t < count; ++t) {
+        const auto a = static_cast<uint8_t>(alpha);
+        const sdl::Tint coloured = sdl::tintOf({a, 17, static_cast<uint8_t>(255 - alpha), a});
+        const sdl::Tint black = sdl::tintOf({0, 0, 0, static_cast<uint8_t>(255 - alpha)});
+        const sdl::Tint blackToo = sdl::tintOf({0, 0, 0, a});
+        const std::vector<std::vector<sdl::Tint>> sets = {
+            {coloured}, {coloured, black}, {black}, {black, blackToo}, {blackToo, coloured, black}};
+        for (const std::vector<sdl::Tint>& tints : sets) {
+            const int count = static_cast<int>(tints.size());
+            std::vector<uint32_t> apart = row;
+            for (const sdl::Tint& tint : tints) {
                 for (int x = 0; x < kWidth; ++x) {
-                    sdl::blendRow(&apart[x], 1, &tints[t], 1);
+                    sdl::blendRow(&apart[x], 1, &tint, 1, sdl::VectorUnit::k16Bytes);
                 }
             }
-            ASSERT_EQ(whole, apart) << "alpha " << alpha << ", " << count << " tints";
+            for (const sdl::VectorUnit unit :
+                 {sdl::VectorUnit::k16Bytes, sdl::VectorUnit::k32Bytes, sdl::VectorUnit::k64Bytes}) {
+                std::vector<uint32_t> whole = row;
+                sdl::blendRow(whole.data(), kWidth, tints.data(), count, unit);
+                ASSERT_EQ(whole, apart)
+                    << "alpha " << alpha << ", " << count << " tints, unit " << static_cast<int>(unit);
+            }
         }
     }
 }
