@@ -75,36 +75,6 @@ void unmapAll(const std::vector<Mapping>& mappings) {
     }
 }
 
-// The smallest kept mapping that holds length bytes, cut down to them and handed out again;
-// null when none is kept that large. Otherwise the kept mappings make room for a fresh one.
-void* takeKept(size_t length) {
-    Held& h = held();
-    std::vector<Mapping> gone;
-    void* taken = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(h.mutex);
-        auto best = h.kept.end();
-        for (auto it = h.kept.begin(); it != h.kept.end(); ++it) {
-            if (it->length >= length && (best == h.kept.end() || it->length < best->length)) {
-                best = it;
-            }
-        }
-        if (best != h.kept.end()) {
-            taken = best->start;
-            h.keptBytes -= best->length;
-            if (best->length > length) {
-                gone.push_back({static_cast<char*>(taken) + length, best->length - length});
-            }
-            h.kept.erase(best);
-            handOut(h, taken, length);
-        } else {
-            shed(h, h.heldBytes + length, gone);
-        }
-    }
-    unmapAll(gone);
-    return taken;
-}
-
 // A fresh mapping of length bytes (zeroed by the system); one of a huge page or more starts on a
 // huge-page boundary and is marked for huge pages. Null when the system has no room.
 void* mapFresh(size_t length) {
@@ -128,6 +98,78 @@ void* mapFresh(size_t length) {
     void* block = reinterpret_cast<void*>(aligned);
     madvise(block, length, MADV_HUGEPAGE);  // a hint: without huge pages the block still works
     return block;
+}
+
+// The pages of a kept mapping moved, not copied, to the start of a mapping of length bytes (on a
+// huge-page boundary and marked for huge pages when that large); the rest of it is fresh. Null,
+// with the kept mapping left as it was, when the system will not move it.
+void* growMapping(const Mapping& mapping, size_t length) {
+    if (length < kHugePage) {
+        void* moved = mremap(mapping.start, mapping.length, length, MREMAP_MAYMOVE);
+        return moved == MAP_FAILED ? nullptr : moved;
+    }
+    void* target = mapFresh(length);  // nothing of it touched yet: only its place is taken
+    if (!target) {
+        return nullptr;
+    }
+    void* moved = mremap(mapping.start, mapping.length, length, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+    if (moved == MAP_FAILED) {
+        munmap(target, length);
+        return nullptr;
+    }
+    madvise(moved, length, MADV_HUGEPAGE);  // a mapping moved from under a huge page has no mark
+    return moved;
+}
+
+// The smallest kept mapping that holds length bytes, cut down to them and handed out again.
+// Failing that, the largest kept one of at least half of length, grown into a block of length
+// (a picture's decoding a little larger than the one before it). Null when neither is kept; the
+// kept mappings then make room for a fresh one.
+void* takeKept(size_t length) {
+    Held& h = held();
+    std::vector<Mapping> gone;
+    void* taken = nullptr;
+    Mapping grow{nullptr, 0};
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        auto best = h.kept.end();
+        auto largest = h.kept.end();
+        for (auto it = h.kept.begin(); it != h.kept.end(); ++it) {
+            if (it->length >= length && (best == h.kept.end() || it->length < best->length)) {
+                best = it;
+            }
+            if (largest == h.kept.end() || it->length > largest->length) {
+                largest = it;
+            }
+        }
+        if (best != h.kept.end()) {
+            taken = best->start;
+            h.keptBytes -= best->length;
+            if (best->length > length) {
+                gone.push_back({static_cast<char*>(taken) + length, best->length - length});
+            }
+            h.kept.erase(best);
+            handOut(h, taken, length);
+        } else {
+            if (largest != h.kept.end() && largest->length >= length / 2) {
+                grow = *largest;
+                h.keptBytes -= grow.length;
+                h.kept.erase(largest);
+            }
+            shed(h, h.heldBytes + length, gone);
+        }
+    }
+    unmapAll(gone);
+    if (grow.start) {
+        taken = growMapping(grow, length);
+        if (!taken) {
+            munmap(grow.start, grow.length);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> lock(h.mutex);
+        handOut(h, taken, length);
+    }
+    return taken;
 }
 
 // A mapping of at least size bytes: a kept one, or a fresh one (zeroed). fresh says which.

@@ -1,14 +1,14 @@
 #pragma once
-// SDL's memory for the headless tour. A picture, a frame or SDL's scratch surface is a fresh
-// block each time, and the system clears every fresh page before handing it over: with the C
-// library, the pictures' pixels also go back to the system whenever pictures are let go of, and
-// come back a page at a time. A block of at least kBigBlock bytes is therefore given a mapping of
-// its own (one of kHugePage or more laid on a huge-page boundary and marked for huge pages, so
-// that it is filled a huge page at a time), and a freed one's mapping, its pages already there,
-// is kept for the blocks that follow (a picture's decoding takes the memory of the one before,
-// cut to its size). What is kept stays within kKeptBytes and never makes these blocks hold more
-// than the most they were handed out at once, so the peak hardly moves; the oldest kept go back
-// to the system first. Smaller blocks are the C library's.
+// SDL's memory for the headless tour. A picture, a frame or SDL's scratch surface is a fresh block
+// each time, and the system clears every fresh page before handing it over: with the C library, the
+// pictures' pixels also go back to the system whenever pictures are let go of, and come back a page
+// at a time. A block of at least kBigBlock bytes is therefore given a mapping of its own (one of
+// kHugePage or more laid on a huge-page boundary and marked for huge pages, so that it is filled a
+// huge page at a time), and a freed one's mapping, its pages already there, is kept for the blocks
+// that follow (a picture's decoding takes the memory of the one before, cut to its size, or grown
+// to it when the picture is at most twice as large). What is kept stays within kKeptBytes and never
+// makes these blocks hold more than the most they were handed out at once, so the peak hardly
+// moves; the oldest kept go back to the system first. Smaller blocks are the C library's.
 #include <cstddef>
 
 namespace desktop {

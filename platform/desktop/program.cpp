@@ -1,7 +1,6 @@
 #include "platform/desktop/program.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,26 +167,21 @@ class SdlLibraries {
             return false;
         }
         ttf_ = true;
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-        img_ = true;
         return true;
     }
     ~SdlLibraries() { stop(); }
     void stop() {
-        if (img_) {
-            IMG_Quit();
-        }
         if (ttf_) {
             TTF_Quit();
         }
         if (sdl_) {
             SDL_Quit();
         }
-        img_ = ttf_ = sdl_ = false;
+        ttf_ = sdl_ = false;
     }
 
   private:
-    bool sdl_ = false, ttf_ = false, img_ = false;
+    bool sdl_ = false, ttf_ = false;
 };
 
 // Plays script (none: --seconds or nothing) on the launched session; shots written are added to

@@ -110,6 +110,31 @@ JpegResult decodeJpeg(const std::string& bytes, SDL_Surface** out, std::string* 
 
 #endif
 
+// The picture library's reader. Where it is a shared library of its own it is loaded the first
+// time a picture needs it (a kind our readers leave to it, or a damaged one): most runs never do,
+// and start without it and the libraries it brings along. Null, and the reason in fault, when it
+// cannot be loaded.
+decltype(&IMG_Load_RW) pictureLibrary(std::string* fault) {
+#ifdef KE_IMAGE_LIBRARY
+    static std::string missing;
+    static const auto load = []() -> decltype(&IMG_Load_RW) {
+        void* library = SDL_LoadObject(KE_IMAGE_LIBRARY);  // kept for the rest of the run
+        void* function = library ? SDL_LoadFunction(library, "IMG_Load_RW") : nullptr;
+        if (!function) {
+            missing = SDL_GetError();
+        }
+        return reinterpret_cast<decltype(&IMG_Load_RW)>(function);
+    }();
+    if (!load) {
+        *fault = "cannot load SDL_image: " + missing;
+    }
+    return load;
+#else
+    (void)fault;
+    return &IMG_Load_RW;
+#endif
+}
+
 }  // namespace
 
 SDL_Surface* loadPictureFile(const std::string& path, std::string* fault) {
@@ -148,8 +173,12 @@ SDL_Surface* loadPictureFile(const std::string& path, std::string* fault) {
             break;
     }
 #endif
+    const auto load = pictureLibrary(fault);
+    if (!load) {
+        return nullptr;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = source ? IMG_Load_RW(source, 1) : nullptr;
+    SDL_Surface* decoded = source ? load(source, 1) : nullptr;
     if (!decoded) {
         *fault = damage.empty() ? IMG_GetError() : damage;
     }

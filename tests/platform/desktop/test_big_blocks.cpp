@@ -92,41 +92,49 @@ TEST(BigBlocks, ReallocKeepsTheBytesBetweenSmallAndBigAndForeignBlocksAreFreedBy
     bigFree(fresh);
 }
 
-// A freed block's mapping serves the next block that fits in it, cut to that block's size; its
-// old bytes never reach a calloc.
-TEST(BigBlocks, AKeptMappingServesTheNextBlockThatFitsAndIsZeroedForCalloc) {
-    letGoOfKeptBigBlocks();
-    const size_t big = 3 * kBigBlock;
-    void* first = bigMalloc(big);
-    ASSERT_NE(first, nullptr);
-    std::memset(first, 0xab, big);
-    bigFree(first);
-    EXPECT_EQ(bigBytesKept(), big);
+// A freed block's mapping serves the next block that fits in it, cut to that block's size, or
+// grows into one up to twice its size; its old bytes never reach a calloc.
+TEST(BigBlocks, AKeptMappingServesTheNextBlockThatFitsOrGrowsAndIsZeroedForCalloc) {
+    const struct {
+        size_t freed;
+        size_t grown;
+    } growths[] = {
+        {3 * kBigBlock, 4 * kBigBlock},  // under a huge page
+        {kHugePage, 2 * kHugePage},      // huge pages moved to another huge-page boundary
+        {kHugePage / 2, kHugePage},      // into a huge page
+    };
+    for (const auto& growth : growths) {
+        letGoOfKeptBigBlocks();
+        void* first = bigMalloc(growth.freed);
+        ASSERT_NE(first, nullptr);
+        std::memset(first, 0xab, growth.freed);
+        bigFree(first);
+        EXPECT_EQ(bigBytesKept(), growth.freed);
+        void* grown = bigCalloc(1, growth.grown);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(bigBytesKept(), 0u) << growth.freed << " did not grow";
+        EXPECT_TRUE(allZero(grown, growth.grown)) << growth.freed;
+        if (growth.grown >= kHugePage) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(grown) % kHugePage, 0u) << growth.grown;
+        }
+        bigFree(grown);
+    }
+    const size_t larger = bigBytesKept();
 
-    // A larger block is not served by it: a fresh mapping, and the kept one makes room for it.
-    void* larger = bigMalloc(big + kBigBlock);
-    ASSERT_NE(larger, nullptr);
-    EXPECT_NE(larger, first);
-    EXPECT_EQ(bigBytesKept(), 0u) << "the blocks would hold more than they ever did";
-    bigFree(larger);
-    const size_t keptLarger = bigBytesKept();
-    EXPECT_EQ(keptLarger, big + kBigBlock);
-
-    // A smaller one takes it, cut to size: all of the kept mapping leaves the keep.
+    // A smaller block takes it, cut to size: all of the kept mapping leaves the keep.
     const size_t smaller = kBigBlock + 4096 * 3 + 17;
     void* zeroed = bigCalloc(1, smaller);
     ASSERT_NE(zeroed, nullptr);
-    EXPECT_EQ(zeroed, larger) << "the kept mapping was not reused";
-    EXPECT_EQ(bigBytesKept(), 0u);
+    EXPECT_EQ(bigBytesKept(), 0u) << larger << " was not reused";
     EXPECT_TRUE(allZero(zeroed, smaller));
     std::memset(zeroed, 0xcd, smaller);
 
     // Grown past what it was cut to, it moves and keeps its bytes.
-    void* grown = bigRealloc(zeroed, 2 * big);
-    ASSERT_NE(grown, nullptr);
-    const auto* bytes = static_cast<const uint8_t*>(grown);
+    void* moved = bigRealloc(zeroed, 8 * kHugePage);
+    ASSERT_NE(moved, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(moved);
     EXPECT_TRUE(bytes[0] == 0xcd && bytes[smaller - 1] == 0xcd);
-    bigFree(grown);
+    bigFree(moved);
     letGoOfKeptBigBlocks();
     EXPECT_EQ(bigBytesKept(), 0u);
 }
@@ -156,7 +164,7 @@ TEST(BigBlocks, KeptMappingsStayWithinTheAllowanceAndTheMostEverHeld) {
     EXPECT_EQ(bigBytesKept(), 2 * each);
     void* c = bigMalloc(each);  // takes one of them
     EXPECT_EQ(bigBytesKept(), each);
-    void* d = bigMalloc(2 * each);  // fits none: the held would pass the most ever held
+    void* d = bigMalloc(3 * each);  // fits none, nor grows from one: the held would pass the most ever held
     EXPECT_EQ(bigBytesKept(), 0u);
     bigFree(c);
     bigFree(d);
