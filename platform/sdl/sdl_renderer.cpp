@@ -11,6 +11,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
@@ -631,6 +634,10 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
             return;
         }
         drawHeldIfHolding();
+        if (target_ && color.a == 255) {
+            fillOpaque(rect, color);
+            return;
+        }
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(renderer_, &rect);
         return;
@@ -649,6 +656,39 @@ void SdlRenderer::drawRect(const ke::Rect& local, const ke::AffineTransform& wor
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+}
+
+void SdlRenderer::fillOpaque(const SDL_FRect& rect, const ke::Color4B& color) {
+    // SDL's software renderer fills whole pixels of the rectangle, cut towards zero, at least one
+    // each way, within the clip, in the colour it maps for the surface.
+    const SDL_Rect whole{static_cast<int>(rect.x), static_cast<int>(rect.y),
+                         std::max(static_cast<int>(rect.w), 1), std::max(static_cast<int>(rect.h), 1)};
+    SDL_Rect allowed{}, area{};
+    if (!targetArea(&allowed) || !SDL_IntersectRect(&allowed, &whole, &area)) {
+        return;
+    }
+    const uint32_t pixel = SDL_MapRGBA(target_->format, color.r, color.g, color.b, color.a);
+    // What SDL has queued lies below the fill: it must be on the surface first.
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) {
+        return;
+    }
+    // Plain stores: what is drawn over a panel next finds it in the cache (SDL's own fill streams
+    // past it).
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        uint32_t* row = targetRow(y) + area.x;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+        for (; x + 4 <= area.w; x += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+        }
+#endif
+        std::fill_n(row + x, area.w - x, pixel);
+    }
+    if (SDL_MUSTLOCK(target_)) {
+        SDL_UnlockSurface(target_);
+    }
 }
 
 void SdlRenderer::setTargetSurface(SDL_Surface* surface) {

@@ -144,6 +144,8 @@ class SdlRenderer : public ke::Renderer {
     // The pixels of target_ inside the current clip; false when none.
     bool targetArea(SDL_Rect* area) const;
     uint32_t* targetRow(int y) const;
+    // Fills rect of target_ with the opaque color as SDL would, within the current clip.
+    void fillOpaque(const SDL_FRect& rect, const ke::Color4B& color);
     // Blends color over the pixels of rect in target_, within the current clip.
     void blendRect(const SDL_Rect& rect, const ke::Color4B& color);
     // Blends color over the pixels of target_ whose centres lie inside the convex quadrilateral

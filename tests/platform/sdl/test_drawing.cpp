@@ -233,8 +233,9 @@ TEST_F(Drawing, TranslucentRectanglesBlendWithinTheClip) {
 
 // Our own enlarging and nearest-pixel copies draw into the frame where SDL would have drawn: a
 // screen drawn with them must leave the very colours SDL alone leaves, with SDL's own copies
-// before and after them (a picture at its own size after its enlarged twin), for a picture shrunk,
-// tinted and faded, and for a line of text shrunk and tinted, as a results board shows them.
+// before and after them (a picture at its own size after its enlarged twin), for opaque panels,
+// a picture shrunk, tinted and faded, and a line of text shrunk and tinted, as a results board
+// shows them.
 TEST_F(Drawing, OurCopiesLeaveTheColoursSdlLeaves) {
     const std::string translucent = dir_ / "translucent.png";
     {
@@ -262,6 +263,12 @@ TEST_F(Drawing, OurCopiesLeaveTheColoursSdlLeaves) {
         ke::PictureDraw ownSize = enlarged;
         ownSize.destRect = {150, 30, 9, 7};
         r.drawPicture(ownSize);
+        // Opaque panels: at odd positions, under a clip, thinner than a pixel.
+        r.drawRect({60.6f, 10.3f, 40.7f, 30.2f}, {}, {29, 53, 87, 255});
+        r.pushClip({0, 0, 50, 50}, {});
+        r.drawRect({40.2f, 40.7f, 30, 30}, {}, {184, 52, 42, 255});
+        r.popClip();
+        r.drawRect({120.5f, 5.5f, 0.4f, 20}, {}, {255, 211, 90, 255});
         ke::PictureDraw shrunk = enlarged;
         shrunk.destRect = {100.3f, 70.6f, 7.4f, 5.6f};
         shrunk.color = {255, 211, 90};
