@@ -119,10 +119,14 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i laidOv
 }
 
 // The whole row sixteen pixels at a time, the last few under a mask: those taking their pixels
-// from at most 32 source columns pick them from two loads, the rest gather them.
+// from at most 32 source columns pick them from two loads, the rest gather them. The next row's
+// source pixels and frame pixels (unless there are none) are asked for ahead: a picture's rows
+// are too short for the machine to see them coming.
 __attribute__((target("avx512f,avx512bw"))) void drawRowWidest(const uint32_t* source, int sourceWidth,
                                                                const int32_t* columns, int width,
-                                                               uint32_t* row, const Modulation& tint) {
+                                                               uint32_t* row, const Modulation& tint,
+                                                               const uint32_t* nextSource,
+                                                               uint32_t* nextRow) {
     const uint64_t lanes =
         uint64_t{tint.b} | (uint64_t{tint.g} << 16) | (uint64_t{tint.r} << 32) | (uint64_t{tint.a} << 48);
     const __m512i tints = _mm512_set1_epi64(static_cast<int64_t>(lanes));
@@ -133,6 +137,13 @@ __attribute__((target("avx512f,avx512bw"))) void drawRowWidest(const uint32_t* s
         const int count = std::min(16, width - x);
         const auto pixelsHere = static_cast<__mmask16>(count == 16 ? 0xFFFF : (1u << count) - 1);
         const int base = columns[x];
+        if (nextRow != nullptr) {
+            __builtin_prefetch(nextRow + x, 1);
+            if (nextSource != source) {
+                __builtin_prefetch(nextSource + base);
+                __builtin_prefetch(nextSource + base + 16);
+            }
+        }
         const __m512i at = _mm512_maskz_loadu_epi32(pixelsHere, columns + x);
         __m512i pixels{};
         if (columns[x + count - 1] - base < 32) {
@@ -201,17 +212,24 @@ bool NearestCopy::draw(const PixelRows& picture, const SDL_Rect& src, const SDL_
         column = static_cast<int32_t>(position >> 16);
         position += stepX;
     }
+    const auto sourceRow = [&](uint32_t at) {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(picture.pixels) +
+                                                 static_cast<size_t>(src.y + (at >> 16)) * picture.pitch) +
+               src.x;
+    };
+    const auto frameRow = [&](int y) {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(frame.pixels) +
+                                           static_cast<size_t>(to.y + y) * frame.pitch) +
+               to.x;
+    };
     position = stepY / 2;
     for (int y = 0; y < to.h; ++y, position += stepY) {
-        const auto* source =
-            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(picture.pixels) +
-                                              static_cast<size_t>(src.y + (position >> 16)) * picture.pitch) +
-            src.x;
-        auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(frame.pixels) +
-                                                static_cast<size_t>(to.y + y) * frame.pitch) +
-                    to.x;
+        const uint32_t* source = sourceRow(position);
+        uint32_t* row = frameRow(y);
         if (unit_ == VectorUnit::k64Bytes) {
-            drawRowWidest(source, src.w, columns_.data(), to.w, row, tint);
+            const bool last = y + 1 == to.h;
+            drawRowWidest(source, src.w, columns_.data(), to.w, row, tint,
+                          last ? nullptr : sourceRow(position + stepY), last ? nullptr : frameRow(y + 1));
             continue;
         }
         int x = 0;

@@ -102,13 +102,16 @@ void averageRgba(unsigned char* out, const unsigned char* in, const unsigned cha
 }
 
 // Paeth on 16-bit lanes. What depends on the row above alone (|up - up-left|) is worked out
-// apart from the chain that runs from one pixel to the next.
+// apart from the chain that runs from one pixel to the next, and the chain stays on 16-bit lanes:
+// the sum is cut to a byte by a mask, and packed to bytes only for the store.
 void paethRgba(unsigned char* out, const unsigned char* in, const unsigned char* up, size_t bytes) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = zero;
     __m128i c = zero;
     for (size_t i = 0; i < bytes; i += 4) {
         const __m128i b = _mm_unpacklo_epi8(loadPixel(up + i), zero);
+        const __m128i filtered = _mm_unpacklo_epi8(loadPixel(in + i), zero);
         const __m128i bc = _mm_sub_epi16(b, c);
         const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
         const __m128i ac = _mm_sub_epi16(a, c);
@@ -120,9 +123,8 @@ void paethRgba(unsigned char* out, const unsigned char* in, const unsigned char*
         const __m128i notB = _mm_cmpgt_epi16(pb, pc);
         const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
         const __m128i nearest = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
-        const __m128i pixel = _mm_add_epi8(loadPixel(in + i), _mm_packus_epi16(nearest, zero));
-        storePixel(out + i, pixel);
-        a = _mm_unpacklo_epi8(pixel, zero);
+        a = _mm_and_si128(_mm_add_epi16(filtered, nearest), low);
+        storePixel(out + i, _mm_packus_epi16(a, zero));
         c = b;
     }
 }

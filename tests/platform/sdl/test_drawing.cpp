@@ -32,6 +32,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 
 constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 constexpr int kFrameW = 200, kFrameH = 100;
+const char* const kFont = "res/fonts/lintsec_.ttf";  // laid by tools/setup.sh
 
 // A picture of four coloured quarters: red top-left, green top-right, blue bottom-left, white
 // bottom-right. turned: stored a quarter turn clockwise, as a sprite sheet may keep a frame.
@@ -230,10 +231,11 @@ TEST_F(Drawing, TranslucentRectanglesBlendWithinTheClip) {
     EXPECT_NEAR(mixed.b, 128, 2);
 }
 
-// Our own enlarging copy draws into the frame where SDL would have drawn: a screen drawn with it
-// must leave the very colours SDL alone leaves, with SDL's own copies before and after it (a
-// picture at its own size after its enlarged twin).
-TEST_F(Drawing, EnlargedPicturesLeaveTheColoursSdlLeaves) {
+// Our own enlarging and nearest-pixel copies draw into the frame where SDL would have drawn: a
+// screen drawn with them must leave the very colours SDL alone leaves, with SDL's own copies
+// before and after them (a picture at its own size after its enlarged twin), for a picture shrunk,
+// tinted and faded, and for a line of text shrunk and tinted, as a results board shows them.
+TEST_F(Drawing, OurCopiesLeaveTheColoursSdlLeaves) {
     const std::string translucent = dir_ / "translucent.png";
     {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 9, 7, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -260,6 +262,21 @@ TEST_F(Drawing, EnlargedPicturesLeaveTheColoursSdlLeaves) {
         ke::PictureDraw ownSize = enlarged;
         ownSize.destRect = {150, 30, 9, 7};
         r.drawPicture(ownSize);
+        ke::PictureDraw shrunk = enlarged;
+        shrunk.destRect = {100.3f, 70.6f, 7.4f, 5.6f};
+        shrunk.color = {255, 211, 90};
+        shrunk.opacity = 190;
+        r.drawPicture(shrunk);
+        if (ke::Files::get().exists(kFont)) {
+            ke::TextDraw text;
+            text.text = "KILLED 2";
+            text.font = kFont;
+            text.fontSize = 30;
+            text.box = ke::measureText(text.text, kFont, text.fontSize);
+            text.world = ke::AffineTransform::translation(30, 60) * ke::AffineTransform::scaling(0.7f, 0.7f);
+            text.color = {232, 238, 245};
+            r.drawText(text);
+        }
     };
     // The same frame drawn by SDL alone.
     SDL_Surface* sdlFrame = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
@@ -502,7 +519,7 @@ TEST_F(Drawing, PicturesOfEarlierScenesStayWithinTheAllowance) {
 }
 
 TEST_F(Drawing, TextIsDrawnInsideItsBox) {
-    const std::string font = "res/fonts/lintsec_.ttf";
+    const std::string font = kFont;
     if (!ke::Files::get().exists(font)) {
         GTEST_SKIP() << "the game's font is laid by tools/setup.sh";
     }
