@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -37,14 +38,9 @@ void putChunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* d
     putWord(out, static_cast<uint32_t>(libdeflate_crc32(0, out->data() + typeAt, size + 4)));
 }
 
-}  // namespace
-
-namespace {}  // namespace
-
-const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch, bool halves) {
-    // Kept from one picture to the next: the largest file so far is taken from the system once,
-    // and each picture is packed straight into it.
-    thread_local std::vector<uint8_t> file;
+// Starts file as a PNG of width x height 8-bit RGB pixels, up to its IDAT chunk's zlib header;
+// returns where that chunk starts, for endPng.
+size_t startPng(std::vector<uint8_t>& file, int width, int height) {
     file.assign(kSignature, kSignature + sizeof kSignature);
     std::array<uint8_t, 13> header{};
     for (int i = 0; i < 4; ++i) {
@@ -60,6 +56,28 @@ const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height
     putWord(&file, 0);
     file.insert(file.end(), {'I', 'D', 'A', 'T'});
     file.insert(file.end(), kZlibHeader, kZlibHeader + sizeof kZlibHeader);
+    return lengthAt;
+}
+
+// Ends the file startPng began once its rows' deflate stream follows: the stream's checksum,
+// the IDAT chunk's length and CRC, and the closing chunk.
+void endPng(std::vector<uint8_t>& file, size_t lengthAt, uint32_t adler) {
+    putWord(&file, adler);
+    const size_t length = file.size() - lengthAt - 8;
+    for (int i = 0; i < 4; ++i) {
+        file[lengthAt + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    }
+    putWord(&file, static_cast<uint32_t>(libdeflate_crc32(0, file.data() + lengthAt + 4, length + 4)));
+    putChunk(&file, "IEND", nullptr, 0);
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height, int pitch, bool halves) {
+    // Kept from one picture to the next: the largest file so far is taken from the system once,
+    // and each picture is packed straight into it.
+    thread_local std::vector<uint8_t> file;
+    const size_t lengthAt = startPng(file, width, height);
     const auto w = static_cast<size_t>(width);
     const auto h = static_cast<size_t>(height);
     const auto p = static_cast<size_t>(pitch);
@@ -79,13 +97,7 @@ const std::vector<uint8_t>& encodePng(const uint8_t* xrgb, int width, int height
     } else {
         runDeflateRows(xrgb, w, p, 0, h, true, &file, &adler);
     }
-    putWord(&file, adler);
-    const size_t length = file.size() - lengthAt - 8;
-    for (int i = 0; i < 4; ++i) {
-        file[lengthAt + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
-    }
-    putWord(&file, static_cast<uint32_t>(libdeflate_crc32(0, file.data() + lengthAt + 4, length + 4)));
-    putChunk(&file, "IEND", nullptr, 0);
+    endPng(file, lengthAt, adler);
     return file;
 }
 
@@ -143,6 +155,44 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault)
 
 bool writePngInHalves(SDL_Surface* surface, const std::string& path, std::string* fault) {
     return writeSurface(surface, path, true, fault);
+}
+
+bool writePngOfParts(const std::vector<std::span<const uint8_t>>& deflated, uint32_t adler, int width,
+                     int height, const std::string& path, std::string* fault) {
+    // Written a piece at a time, the IDAT chunk's CRC taken on the way: the packed rows are not
+    // copied into one file first.
+    std::vector<uint8_t> head;
+    const size_t lengthAt = startPng(head, width, height);
+    size_t length = head.size() - lengthAt - 8 + 4;  // the zlib header and, last, its checksum
+    for (const std::span<const uint8_t>& part : deflated) {
+        length += part.size();
+    }
+    for (int i = 0; i < 4; ++i) {
+        head[lengthAt + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    }
+    auto crc =
+        static_cast<uint32_t>(libdeflate_crc32(0, head.data() + lengthAt + 4, head.size() - lengthAt - 4));
+    std::vector<uint8_t> tail;
+    putWord(&tail, adler);
+    std::FILE* out = openFile(path, fault);
+    if (!out) {
+        return false;
+    }
+    bool written = std::fwrite(head.data(), 1, head.size(), out) == head.size();
+    for (const std::span<const uint8_t>& part : deflated) {
+        crc = static_cast<uint32_t>(libdeflate_crc32(crc, part.data(), part.size()));
+        written = written && std::fwrite(part.data(), 1, part.size(), out) == part.size();
+    }
+    crc = static_cast<uint32_t>(libdeflate_crc32(crc, tail.data(), tail.size()));
+    putWord(&tail, crc);
+    putChunk(&tail, "IEND", nullptr, 0);
+    if (!written) {
+        const int error = errno;
+        std::fclose(out);
+        *fault = std::strerror(error);
+        return false;
+    }
+    return writeFile(out, tail, fault);
 }
 
 ShotWriter::ShotWriter() : thread_([this] { run(); }) {}

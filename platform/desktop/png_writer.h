@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,11 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* fault)
 // writePng packed in halves on two threads at once: the contact sheet, written once the game's
 // thread and the shots' are done.
 bool writePngInHalves(SDL_Surface* surface, const std::string& path, std::string* fault);
+// Writes to path the PNG file (8-bit RGB) of width x height pixels whose rows are already packed:
+// deflated, their raw deflate stream (runDeflateRows) in parts one after another, adler its zlib
+// checksum. False and the reason in fault when it cannot.
+bool writePngOfParts(const std::vector<std::span<const uint8_t>>& deflated, uint32_t adler, int width,
+                     int height, const std::string& path, std::string* fault);
 
 // Screenshots handed over as copies and written in the order they came on a thread of their own.
 class ShotWriter {

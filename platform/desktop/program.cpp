@@ -235,7 +235,7 @@ void tellWhereTheShotsWent(int shots, const std::string& folder) {
 }
 
 // Every screenshot of the run on one sheet in the same folder, labelled with its name.
-void writeTheContactSheet(const ContactSheet& shots, const std::string& folder) {
+void writeTheContactSheet(ContactSheet& shots, const std::string& folder) {
     std::string font = ke::Files::get().resolve(kLabelFont);
     if (font.empty()) {
         font = kFallbackLabelFont;

@@ -238,6 +238,8 @@ void blendRow(uint32_t* row, int width, const Tint* tints, int count, VectorUnit
         row += done;
         width -= done;
     }
+#else
+    (void)widest;  // only this machine's own vector unit here
 #endif
     // Four pixels at a time with the vector unit every machine has (a plain one has no 32-bit
     // multiplication, hence the 16-bit lanes).

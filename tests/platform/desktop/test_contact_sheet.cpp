@@ -6,6 +6,10 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "run_program.h"
 
 namespace desktop {
@@ -43,7 +47,7 @@ class ContactSheetTest : public ::testing::Test {
     }
 
     // The sheet written to the scratch folder and read back, or null (and the test failed).
-    SDL_Surface* written(const ContactSheet& shots) {
+    SDL_Surface* written(ContactSheet& shots) {
         std::string fault;
         EXPECT_TRUE(shots.write(kFont, dir / "sheet.png", &fault)) << fault;
         SDL_Surface* loaded = IMG_Load((dir / "sheet.png").c_str());
@@ -53,7 +57,7 @@ class ContactSheetTest : public ::testing::Test {
         return sheet;
     }
 
-    static Colour at(SDL_Surface* s, int x, int y) {
+    static Colour at(const SDL_Surface* s, int x, int y) {
         Colour c{};
         SDL_GetRGB(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &c.r, &c.g,
                    &c.b);
@@ -152,6 +156,104 @@ TEST_F(ContactSheetTest, NothingToLayOutOrNowhereToWriteIsAFault) {
     shoot(shots, "01-logo", {1, 2, 3});
     EXPECT_FALSE(shots.write(kFont, dir / "missing/folder/sheet.png", &fault));
     EXPECT_FALSE(fault.empty());
+}
+
+// A frame of width x height XRGB pixels of a pattern that survives shrinking, different for each
+// seed, or null for a missing picture when width is 0.
+SDL_Surface* patterned(int width, int height, int seed) {
+    if (width == 0) {
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < width; ++x) {
+            const auto v = static_cast<Uint32>((x * 7 + y * 13 + seed * 41) * 2654435761u);
+            row[x] = (v >> 8) & 0xffffff;
+        }
+    }
+    return s;
+}
+
+// Runs of shots of one shape, another shape in among them or a picture missing: each way the
+// sheet lays every picture, exactly as it shrinks, centred in cells as tall as the tallest, and
+// writes every label.
+TEST_F(ContactSheetTest, EveryRunOfShotsLaysOutTheSameWhateverItsShapes) {
+    struct Shape {
+        int w, h;  // 0 wide: no picture
+    };
+    const Shape four3{64, 48}, wide{195, 90}, upright{90, 195}, missing{0, 0};
+    const struct {
+        const char* name;
+        std::vector<Shape> shots;
+    } runs[] = {
+        {"one shape, the last row not full", {four3, four3, four3, four3, four3, four3, four3, four3, four3}},
+        {"one shape, every row full", {four3, four3, four3, four3, four3, four3, four3, four3}},
+        {"a taller shape after a full row", {four3, four3, four3, four3, four3, upright, four3}},
+        {"a taller shape in the first row", {four3, four3, upright, four3, four3}},
+        {"a shorter shape later", {four3, four3, four3, four3, wide, four3}},
+        {"a picture missing among them", {four3, four3, missing, four3, four3, four3}},
+        {"the first picture missing", {missing, four3, four3, four3, four3, four3}},
+        {"fewer than a row", {four3, wide, four3}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        ContactSheet shots;
+        std::vector<SDL_Surface*> shrunk;
+        int cellHeight = 0;
+        for (size_t i = 0; i < run.shots.size(); ++i) {
+            SDL_Surface* frame = patterned(run.shots[i].w, run.shots[i].h, static_cast<int>(i));
+            shots.add(frame, "shot " + std::to_string(i));
+            SDL_Surface* small = nullptr;
+            if (frame) {
+                const int h = 400 * frame->h / frame->w;
+                const int w = std::min(400, h * frame->w / frame->h);
+                small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+                ASSERT_EQ(SDL_SoftStretchLinear(frame, nullptr, small, nullptr), 0);
+                cellHeight = std::max(cellHeight, h);
+                SDL_FreeSurface(frame);
+            }
+            shrunk.push_back(small);
+        }
+        SDL_Surface* sheet = written(shots);
+        ASSERT_NE(sheet, nullptr);
+        const int count = static_cast<int>(run.shots.size());
+        const int columns = std::min(count, 4);
+        EXPECT_EQ(sheet->w, 12 + columns * 412);
+        EXPECT_EQ(sheet->h, 12 + (count + 3) / 4 * (cellHeight + 42));
+        for (int i = 0; i < count; ++i) {
+            const int x = 12 + (i % 4) * 412;
+            const int y = 12 + (i / 4) * (cellHeight + 42);
+            const SDL_Surface* small = shrunk[static_cast<size_t>(i)];
+            if (!small) {
+                EXPECT_EQ(at(sheet, x + 200, y + cellHeight / 2), (Colour{16, 16, 16})) << "cell " << i;
+            } else {
+                const int left = x + (400 - small->w) / 2;
+                const int top = y + (cellHeight - small->h) / 2;
+                int differ = 0;
+                for (int py = 0; py < small->h; ++py) {
+                    for (int px = 0; px < small->w; ++px) {
+                        differ += at(sheet, left + px, top + py) == at(small, px, py) ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(differ, 0) << "cell " << i;
+                if (small->h < cellHeight) {
+                    EXPECT_EQ(at(sheet, x + 200, y + 1), (Colour{16, 16, 16})) << "above cell " << i;
+                }
+            }
+            int label = 0;
+            for (int lx = x; lx < x + 200; ++lx) {
+                for (int ly = y + cellHeight; ly < y + cellHeight + 30; ++ly) {
+                    label += at(sheet, lx, ly) == Colour{36, 36, 36} ? 0 : 1;
+                }
+            }
+            EXPECT_GT(label, 50) << "label " << i;
+        }
+        SDL_FreeSurface(sheet);
+        for (SDL_Surface* small : shrunk) {
+            SDL_FreeSurface(small);
+        }
+    }
 }
 
 }  // namespace

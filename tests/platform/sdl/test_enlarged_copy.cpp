@@ -192,7 +192,9 @@ class EnlargedCopyVsSdl : public ::testing::TestWithParam<std::tuple<Case, Vecto
 
 // What SDL's software renderer leaves on a painted frame, and what our copy leaves on another.
 TEST_P(EnlargedCopyVsSdl, LeavesSdlsColours) {
-    const auto& [c, unit] = GetParam();
+    // Named, not bound: clang 14 lets no lambda reach a structured binding.
+    const auto& c = std::get<0>(GetParam());
+    const auto unit = std::get<1>(GetParam());
     if (!EnlargedCopy::machineHas(unit)) {
         GTEST_SKIP() << "this machine has no such vector unit";
     }
