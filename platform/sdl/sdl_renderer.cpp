@@ -345,6 +345,15 @@ void SdlRenderer::makeTexture(SDL_Surface* decoded, Texture& texture) {
     texture.opaque = reading == Reading::kPlain || reading == Reading::kPalette || allOpaque(source);
     // An opaque picture is copied row by row, not blended.
     const Uint32 into = texture.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Texture* made = streamingTextureOf(source, into)) {
+        texture.texture = made;
+        texture.width = source->w;
+        texture.height = source->h;
+    }
+    SDL_FreeSurface(argb);
+}
+
+SDL_Texture* SdlRenderer::streamingTextureOf(SDL_Surface* source, Uint32 into) {
     SDL_Texture* made = SDL_CreateTexture(renderer_, into, SDL_TEXTUREACCESS_STREAMING, source->w, source->h);
     void* pixels = nullptr;
     int pitch = 0;
@@ -352,15 +361,13 @@ void SdlRenderer::makeTexture(SDL_Surface* decoded, Texture& texture) {
         const bool converted = convertInto(source, into, pixels, pitch);
         SDL_UnlockTexture(made);
         if (converted) {
-            texture.texture = std::exchange(made, nullptr);
-            texture.width = source->w;
-            texture.height = source->h;
+            return made;
         }
     }
     if (made) {
         SDL_DestroyTexture(made);
     }
-    SDL_FreeSurface(argb);
+    return nullptr;
 }
 
 void SdlRenderer::makeRoom(size_t bytes) {
@@ -874,8 +881,13 @@ const SdlRenderer::TextLine* SdlRenderer::textLine(const std::string& fontName, 
     if (!surface) {
         return nullptr;
     }
-    SDL_Texture* texture = target_ ? streamingCopyOf(surface) : nullptr;
-    if (!texture) {
+    // Headless, the line is a texture our own copies can read, with the pixels SDL would give it.
+    SDL_Texture* texture = target_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                               ? streamingTextureOf(surface, SDL_PIXELFORMAT_ARGB8888)
+                               : nullptr;
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    } else {
         texture = SDL_CreateTextureFromSurface(renderer_, surface);
     }
     TextLine made{texture, surface->w, surface->h, frame_};
@@ -884,30 +896,6 @@ const SdlRenderer::TextLine* SdlRenderer::textLine(const std::string& fontName, 
         return nullptr;
     }
     return &lines_.emplace(std::move(key), made).first->second;
-}
-
-SDL_Texture* SdlRenderer::streamingCopyOf(SDL_Surface* line) {
-    if (line->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        return nullptr;
-    }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, line->w, line->h);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-        if (texture) {
-            SDL_DestroyTexture(texture);
-        }
-        return nullptr;
-    }
-    const size_t bytes = static_cast<size_t>(line->w) * 4;
-    for (int y = 0; y < line->h; ++y) {
-        std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
-                    static_cast<const uint8_t*>(line->pixels) + static_cast<size_t>(y) * line->pitch, bytes);
-    }
-    SDL_UnlockTexture(texture);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
 }
 
 void SdlRenderer::drawText(const ke::TextDraw& draw) {

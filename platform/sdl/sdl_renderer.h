@@ -106,14 +106,14 @@ class SdlRenderer : public ke::Renderer {
     void forget(std::unordered_map<std::string, Texture>::iterator found);
     // texture's SDL texture, size and opacity from a decoded picture; no texture when it cannot.
     void makeTexture(SDL_Surface* decoded, Texture& texture);
+    // A streaming texture of format into (one our own copies can read) holding source's pixels;
+    // null when it cannot be made.
+    SDL_Texture* streamingTextureOf(SDL_Surface* source, Uint32 into);
     // Lets go of pictures of earlier scenes until the held ones and room more bytes fit the
     // allowance. Pictures that could not be used stay known, so that each is still reported once.
     void releaseUndrawnPictures(size_t room = 0);
     TTF_Font* font(const std::string& name, int pixels);
     const TextLine* textLine(const std::string& fontName, int pixels, std::string_view text);
-    // A headless frame's texture of a rendered line: the same pixels SDL would make it of, in a
-    // texture our own copies can read; null when the line is of another format.
-    SDL_Texture* streamingCopyOf(SDL_Surface* line);
     // Draws src of texture over the local rectangle dest under world.
     void drawTexture(SDL_Texture* texture, const SDL_Rect& src, bool rotated, const ke::Rect& dest,
                      bool flippedX, const ke::AffineTransform& world, const ke::Color3B& color,
